@@ -26,11 +26,14 @@ struct FormatItem {
   int width = 0;
   int decimals = 0;
   int partner = 0;
-  std::string text;  // literal text, apostrophe pairs already collapsed
+  std::string text = {};  // literal text, apostrophe pairs already collapsed
 };
 
 class Format {
  public:
+  // Deepest nesting of parenthesised groups that a format may use.
+  static constexpr int max_depth = 8;
+
   // Throws std::invalid_argument when `text` is not a record format: the
   // formats are literals of the program, so that is a programming error.
   explicit Format(std::string_view text);

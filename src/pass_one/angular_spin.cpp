@@ -1,0 +1,64 @@
+#include "pass_one/angular_spin.hpp"
+
+#include <cmath>
+
+#include "algebra/cleb.hpp"
+
+namespace spme {
+
+AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
+                                          bool sx_only) {
+  AngularSpinElements e;
+  // The operators act within one shell: same radial number, same l.
+  if (row.n_from_zero != column.n_from_zero || row.l != column.l) return e;
+  const int l = row.l;
+  const double ld = row.l_double;
+
+  // Jx and Jy within one j: the raising step from the column's m to the
+  // row's, and the m = 1/2 diagonal. A shell listed with m increasing puts
+  // the raising step above the diagonal, where nothing is stored.
+  if (row.jh == column.jh) {
+    const double j = row.j;
+    if (column.mh == row.mh + 1) {
+      const double a = column.m + j;
+      const double b = 1.0 + (j - column.m);
+      e.jx = std::sqrt(b * a) / 2.0;
+      e.jy = -(parity_sign(static_cast<long long>(l) - column.mh) * e.jx);
+    } else if (row.mh == column.mh && row.mh == 1) {
+      e.jx = -(parity_sign(row.jh) * (static_cast<double>(row.jh) * 0.5));
+      e.jy = -(parity_sign(static_cast<long long>(l) - row.mh) * e.jx);
+    }
+  }
+
+  // Spin sums: the spin 1/2 coupled first, the orbit l second.
+  double s1 = 0.0;  // spin lowering
+  double s2 = 0.0;  // spin raising
+  double s3 = 0.0;  // m = -1/2 of the column to m = +1/2 of the row
+  if (row.mh == column.mh - 1) {
+    s1 = cleb(0.5, 0.5, ld, column.m - 0.5, column.j, column.m) *
+         cleb(0.5, -0.5, ld, column.m - 0.5, row.j, column.m - 1.0);
+  }
+  if (row.mh == column.mh + 1) {
+    s2 = cleb(0.5, -0.5, ld, column.m + 0.5, column.j, column.m) *
+         cleb(0.5, 0.5, ld, column.m + 0.5, row.j, column.m + 1.0);
+  }
+  if (row.mh == 1 && column.mh == 1) {
+    s3 = cleb(0.5, -0.5, ld, 0.0, column.j, -0.5) * cleb(0.5, 0.5, ld, 0.0, row.j, 0.5);
+  }
+  e.sx = ((s1 + s2) - parity_sign(column.jh) * s3) / 2.0;
+  if (sx_only) return e;
+
+  e.sy = (parity_sign(static_cast<long long>(l) + column.jh - column.mh) * s3 +
+          (s1 - s2) * parity_sign(static_cast<long long>(l) - row.mh)) /
+         2.0;
+
+  const double same_m = row.mh == column.mh ? 1.0 : 0.0;
+  const double t = cleb(0.5, 0.5, ld, row.m - 0.5, row.j, row.m) *
+                       cleb(0.5, 0.5, ld, row.m - 0.5, column.j, row.m) -
+                   cleb(0.5, -0.5, ld, row.m + 0.5, row.j, row.m) *
+                       cleb(0.5, -0.5, ld, row.m + 0.5, column.j, row.m);
+  e.sz = (parity_sign(static_cast<long long>(l) - column.mh) * (same_m * t)) / 2.0;
+  return e;
+}
+
+}  // namespace spme

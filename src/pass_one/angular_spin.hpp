@@ -1,0 +1,21 @@
+#pragma once
+
+#include "pass_one/orbit.hpp"
+
+namespace spme {
+
+// Elements (row, column) of Jx, Jy and Sx, Sy, Sz between two orbits. An
+// element the block does not set is +0.0, like a cleared matrix element.
+struct AngularSpinElements {
+  double jx = 0.0;
+  double jy = 0.0;
+  double sx = 0.0;
+  double sy = 0.0;
+  double sz = 0.0;
+};
+
+// `sx_only`: the deck's spin-extent flag is on, Sy and Sz are not wanted.
+AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
+                                          bool sx_only);
+
+}  // namespace spme

@@ -1,0 +1,168 @@
+#include "pass_one/paqq.hpp"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "pass_one/angular_spin.hpp"
+#include "pass_one/orbit.hpp"
+#include "pass_one/quadrupole.hpp"
+#include "records/listing.hpp"
+#include "records/record_io.hpp"
+
+namespace spme {
+namespace {
+
+constexpr int max_orbits = 99;
+constexpr int operator_count = 10;
+// An element below this magnitude is negligible and not listed.
+constexpr double threshold = 1e-10;
+
+// The operators in listing order; Y3 (second combination, mu = 1) comes
+// before Y2 (first combination, mu = 2).
+enum Operator { y0, y1, y3, y2, y4, jx, jy, sx, sy, sz };
+constexpr std::array<std::string_view, operator_count> ya = {"Y0", "Y1", "Y3", "Y2", "Y4",
+                                                             "JX", "JY", "SX", "SY", "SZ"};
+constexpr std::string_view den = "/2 ";
+
+// A 99 x 99 operator matrix, element (row, column) from 1; only the lower
+// triangle of the current set is ever written or read.
+class Matrix {
+ public:
+  double& operator()(int row, int column) {
+    return cells_[static_cast<std::size_t>((row - 1) * max_orbits + (column - 1))];
+  }
+
+ private:
+  std::array<double, max_orbits * max_orbits> cells_{};
+};
+
+struct Tables {
+  std::array<Matrix, operator_count> matrices;  // indexed by Operator
+  std::array<Orbit, max_orbits> orbits;
+  std::array<double, max_orbits> projections{};
+  std::array<double, max_orbits> orbit_values{};
+};
+
+const Format header_format{"(6I2)"};
+const Format orbit_format{"(7(2X,4I2))"};
+const Format orbit_value_format{"(7F10.5)"};
+const Format echo_format{"(7(I2,2I1,I3,A3),2X)"};
+const Format listing_format{"(4(2I2,E13.6),A2,I2)"};
+const Format projection_format{"(18F4.1)"};
+const Format orbit_value_echo_format{"(6F12.8)"};
+
+int set_size(int count) { return count > 0 ? count : 0; }
+
+void read_orbits(Tables& tables, int n) {
+  std::vector<Place> places;
+  places.reserve(static_cast<std::size_t>(4 * n));
+  for (int i = 0; i < n; ++i) {
+    Orbit& orbit = tables.orbits[static_cast<std::size_t>(i)];
+    places.insert(places.end(), {&orbit.n, &orbit.l, &orbit.jh, &orbit.mh});
+  }
+  read_records(1, orbit_format, places);
+}
+
+void write_echo(const Tables& tables, int n) {
+  std::vector<Value> values;
+  values.reserve(static_cast<std::size_t>(5 * n));
+  for (int i = 0; i < n; ++i) {
+    const Orbit& orbit = tables.orbits[static_cast<std::size_t>(i)];
+    // 2m written as a fraction over 2.
+    values.insert(values.end(), {orbit.n, orbit.l, orbit.jh, 2 * orbit.mh - 1, den});
+  }
+  write_records(2, echo_format, values);
+}
+
+void write_reals(int unit, const Format& format, const std::array<double, max_orbits>& reals, int n) {
+  std::vector<Value> values(reals.begin(), reals.begin() + n);
+  write_records(unit, format, values);
+}
+
+void compute_elements(Tables& tables, int n, bool radial_phase, bool sx_only) {
+  auto& m = tables.matrices;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= i; ++j) {
+      for (Operator op : {y0, y1, y2, y3, y4, jx, jy, sx}) m[op](i, j) = 0.0;
+      if (!sx_only) m[sy](i, j) = m[sz](i, j) = 0.0;
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    const Orbit& row_orbit = tables.orbits[static_cast<std::size_t>(i - 1)];
+    // The signed projection m (-1)^(l - m - 1/2) of every orbit.
+    tables.projections[static_cast<std::size_t>(i - 1)] =
+        (static_cast<double>(row_orbit.mh) - 0.5) *
+        parity_sign(static_cast<long long>(row_orbit.l) - row_orbit.mh);
+    const PreparedOrbit row = prepare(row_orbit);
+    for (int j = 1; j <= i; ++j) {
+      const PreparedOrbit column = prepare(tables.orbits[static_cast<std::size_t>(j - 1)]);
+      const QuadrupoleElements q = quadrupole_elements(row, column, radial_phase);
+      m[y0](i, j) = q.y0;
+      m[y1](i, j) = q.y1;
+      m[y3](i, j) = q.y3;
+      m[y2](i, j) = q.y2;
+      m[y4](i, j) = q.y4;
+      const AngularSpinElements a = angular_spin_elements(row, column, sx_only);
+      m[jx](i, j) = a.jx;
+      m[jy](i, j) = a.jy;
+      m[sx](i, j) = a.sx;
+      if (!sx_only) {
+        m[sy](i, j) = a.sy;
+        m[sz](i, j) = a.sz;
+      }
+    }
+  }
+}
+
+// The non-negligible elements of every listed operator, row by row through
+// the lower triangle. A NaN is not below the threshold and is kept.
+std::array<std::vector<Entry>, operator_count> gather(Tables& tables, int n, int listed) {
+  std::array<std::vector<Entry>, operator_count> lists;
+  for (int op = 0; op < listed; ++op) lists[static_cast<std::size_t>(op)].reserve(static_cast<std::size_t>(n * (n + 1) / 2));
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= i; ++j) {
+      for (int op = 0; op < listed; ++op) {
+        const double x = tables.matrices[static_cast<std::size_t>(op)](i, j);
+        if (!(std::fabs(x) < threshold)) lists[static_cast<std::size_t>(op)].push_back({i, j, x});
+      }
+    }
+  }
+  return lists;
+}
+
+}  // namespace
+
+void paqq() {
+  auto tables = std::make_unique<Tables>();
+  std::array<int, 4> counts{};
+  int phase_flag = 0;
+  int spin_extent_flag = 0;
+  read_records(1, header_format,
+               {&counts[0], &counts[1], &counts[2], &counts[3], &phase_flag, &spin_extent_flag});
+  const bool radial_phase = phase_flag == 1;
+  const bool sx_only = spin_extent_flag == 1;
+  const int listed = sx_only ? sx + 1 : operator_count;
+
+  for (const int count : counts) {
+    const int n = set_size(count);
+    read_orbits(*tables, n);
+    write_echo(*tables, n);
+    compute_elements(*tables, n, radial_phase, sx_only);
+    const auto lists = gather(*tables, n, listed);
+    for (int op = y0; op <= jy; ++op)
+      write_listing(2, listing_format, ya[static_cast<std::size_t>(op)], lists[static_cast<std::size_t>(op)]);
+    write_reals(2, projection_format, tables->projections, n);
+    for (int op = sx; op < listed; ++op)
+      write_listing(2, listing_format, ya[static_cast<std::size_t>(op)], lists[static_cast<std::size_t>(op)]);
+
+    std::vector<Place> places;
+    for (int i = 0; i < n; ++i) places.push_back(&tables->orbit_values[static_cast<std::size_t>(i)]);
+    read_records(1, orbit_value_format, places);
+    write_reals(2, orbit_value_echo_format, tables->orbit_values, n);
+  }
+}
+
+}  // namespace spme
