@@ -1,0 +1,162 @@
+// The run as a user meets it: files in the working directory, exit status,
+// one-line diagnostics, and listing files holding exactly this run's records.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/run_in_dir.hpp"
+
+namespace fs = std::filesystem;
+using spme::testing::read_file;
+using spme::testing::run_in_dir;
+using spme::testing::ScratchDir;
+using spme::testing::write_file;
+
+namespace {
+
+const fs::path one_orbit = fs::path(SPME_TEST_DATA) / "reference" / "one_orbit";
+
+void copy_decks(const fs::path& from, const ScratchDir& to) {
+  fs::copy_file(from / "tamu.dat", to / "tamu.dat");
+  fs::copy_file(from / "tamur.dat", to / "tamur.dat");
+}
+
+TEST(Run, CompleteRunExitsZeroAndWritesNothingToTheTerminal) {
+  ScratchDir dir;
+  copy_decks(one_orbit, dir);
+  const auto result = run_in_dir(dir.path(), "ignored arguments");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat"));
+  EXPECT_EQ(read_file(dir / "povel2.dat"), read_file(one_orbit / "povel2.dat"));
+}
+
+TEST(Run, MissingPassOneDeckIsNeitherCreatedNorFollowedByItsListing) {
+  ScratchDir dir;
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: tamu.dat: cannot open for reading: No such file or directory\n");
+  EXPECT_FALSE(fs::exists(dir / "tamu.dat"));
+  EXPECT_FALSE(fs::exists(dir / "povel1.dat"));
+  EXPECT_FALSE(fs::exists(dir / "tamur.dat"));
+  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+}
+
+TEST(Run, MissingPassTwoDeckKeepsTheCompletePassOneListing) {
+  ScratchDir dir;
+  fs::copy_file(one_orbit / "tamu.dat", dir / "tamu.dat");
+  write_file(dir / "povel2.dat", "an earlier run's listing\n");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: tamur.dat: cannot open for reading: No such file or directory\n");
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat"));
+  EXPECT_EQ(read_file(dir / "povel2.dat"), "an earlier run's listing\n");
+}
+
+TEST(Run, DeckThatIsADirectoryIsRefused) {
+  ScratchDir dir;
+  fs::create_directory(dir / "tamu.dat");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: tamu.dat: cannot open for reading: Is a directory\n");
+  EXPECT_FALSE(fs::exists(dir / "povel1.dat"));
+}
+
+TEST(Run, LongOldListingsAreCutToThisRunsRecords) {
+  ScratchDir dir;
+  copy_decks(one_orbit, dir);
+  std::string old;
+  for (int i = 0; i < 5000; ++i) old += "an earlier run's record, much longer than this run's file\n";
+  write_file(dir / "povel1.dat", old);
+  write_file(dir / "povel2.dat", old);
+  ASSERT_EQ(run_in_dir(dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat"));
+  EXPECT_EQ(read_file(dir / "povel2.dat"), read_file(one_orbit / "povel2.dat"));
+}
+
+TEST(Run, ListingWithoutRecordsIsEmptiedNotLeftStale) {
+  const fs::path empty_sets = fs::path(SPME_TEST_DATA) / "reference" / "empty_sets";
+  ScratchDir dir;
+  copy_decks(empty_sets, dir);
+  write_file(dir / "povel2.dat", " 1 1 0.150000D+01 0 0 0.000000D+00 0 0 0.000000D+00 0 0 0.000000D+00R  0\n");
+  ASSERT_EQ(run_in_dir(dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir / "povel2.dat"), "");
+}
+
+TEST(Run, TwoRunsOnUnchangedDecksGiveIdenticalListings) {
+  const fs::path decks = fs::path(SPME_TEST_DATA) / "reference" / "sd_shell_phase";
+  ScratchDir dir;
+  copy_decks(decks, dir);
+  ASSERT_EQ(run_in_dir(dir.path()).status, 0);
+  const std::string first1 = read_file(dir / "povel1.dat");
+  const std::string first2 = read_file(dir / "povel2.dat");
+  ASSERT_EQ(run_in_dir(dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir / "povel1.dat"), first1);
+  EXPECT_EQ(read_file(dir / "povel2.dat"), first2);
+}
+
+TEST(Run, ListingOnAFullDiskFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ScratchDir dir;
+  copy_decks(one_orbit, dir);
+  fs::create_symlink("/dev/full", dir / "povel1.dat");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: No space left on device\n");
+  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+}
+
+TEST(Run, ListingPathThatIsADirectoryFailsTheRun) {
+  ScratchDir dir;
+  copy_decks(one_orbit, dir);
+  fs::create_directory(dir / "povel2.dat");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: povel2.dat: cannot open for writing: Is a directory\n");
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat"));
+}
+
+TEST(Run, DeckEndingEarlyKeepsTheRecordsWrittenBeforeIt) {
+  ScratchDir dir;
+  // One orbit whose orbit-value record is missing: the echo, the listings
+  // and the projection table are written before the pass needs it.
+  write_file(dir / "tamu.dat", " 1 0 0 0 0 0\n   1 0 1 1\n");
+  fs::copy_file(one_orbit / "tamur.dat", dir / "tamur.dat");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: tamu.dat:3: end of file while a record was needed under (7F10.5)\n");
+  const std::string expected = read_file(one_orbit / "povel1.dat");
+  const std::string before_values = expected.substr(0, expected.rfind('\n', expected.size() - 2) + 1);
+  EXPECT_EQ(read_file(dir / "povel1.dat"), before_values);
+  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+}
+
+TEST(Run, MalformedFieldNamesItsColumnsTextAndFormat) {
+  ScratchDir dir;
+  write_file(dir / "tamu.dat", " 1 0 0 0 0 0\n   1x0 1 1\n   0.25000\n");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "spme: tamu.dat:2: columns 5-6: malformed integer field \"x0\" under (7(2X,4I2))\n");
+  EXPECT_EQ(read_file(dir / "povel1.dat"), "");
+}
+
+TEST(Run, MessageOfGammaDuringPassTwoGoesToTheErrorStream) {
+  ScratchDir dir;
+  fs::copy_file(one_orbit / "tamu.dat", dir / "tamu.dat");
+  // n = 0 is no oscillator state: its normalisation asks Gamma of 0 and 1/2.
+  write_file(dir / "tamur.dat", " 1 0 0 0 0\n   0 0 1 1\n");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 0);
+  const std::string zero = " ARGUMENT IS NOT PROPER.  X =    0.00000\n\n\n";
+  const std::string half = " ARGUMENT IS NOT PROPER.  X =    0.50000\n\n\n";
+  EXPECT_EQ(result.err, zero + half + zero + half);
+  // The element is not defined and shows as such.
+  EXPECT_EQ(read_file(dir / "povel2.dat"),
+            " 1 1          NaN 0 0 0.000000D+00 0 0 0.000000D+00 0 0 0.000000D+00R  0\n");
+}
+
+}  // namespace
