@@ -1,7 +1,6 @@
 #include "pass_one/paqq.hpp"
 
 #include <array>
-#include <cmath>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -117,22 +116,6 @@ void compute_elements(Tables& tables, int n, bool radial_phase, bool sx_only) {
   }
 }
 
-// The non-negligible elements of every listed operator, row by row through
-// the lower triangle. A NaN is not below the threshold and is kept.
-std::array<std::vector<Entry>, operator_count> gather(Tables& tables, int n, int listed) {
-  std::array<std::vector<Entry>, operator_count> lists;
-  for (int op = 0; op < listed; ++op) lists[static_cast<std::size_t>(op)].reserve(static_cast<std::size_t>(n * (n + 1) / 2));
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= i; ++j) {
-      for (int op = 0; op < listed; ++op) {
-        const double x = tables.matrices[static_cast<std::size_t>(op)](i, j);
-        if (!(std::fabs(x) < threshold)) lists[static_cast<std::size_t>(op)].push_back({i, j, x});
-      }
-    }
-  }
-  return lists;
-}
-
 }  // namespace
 
 void paqq() {
@@ -151,7 +134,12 @@ void paqq() {
     read_orbits(*tables, n);
     write_echo(*tables, n);
     compute_elements(*tables, n, radial_phase, sx_only);
-    const auto lists = gather(*tables, n, listed);
+    std::array<std::vector<Entry>, operator_count> lists;
+    for (int op = 0; op < listed; ++op) {
+      Matrix& matrix = tables->matrices[static_cast<std::size_t>(op)];
+      lists[static_cast<std::size_t>(op)] =
+          gather_lower_triangle(n, threshold, [&](int i, int j) { return matrix(i, j); });
+    }
     for (int op = y0; op <= jy; ++op)
       write_listing(2, listing_format, ya[static_cast<std::size_t>(op)], lists[static_cast<std::size_t>(op)]);
     write_reals(2, projection_format, tables->projections, n);

@@ -1,7 +1,6 @@
 #include "pass_two/r2mat.hpp"
 
 #include <array>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -67,15 +66,7 @@ void r2mat() {
       }
     }
 
-    std::vector<Entry> gathered;
-    gathered.reserve(static_cast<std::size_t>(n * (n + 1) / 2));
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= i; ++j) {
-        const double x = element(i, j);
-        if (!(std::fabs(x) < threshold)) gathered.push_back({i, j, x});
-      }
-    }
-    write_listing(3, listing_format, ya, gathered);
+    write_listing(3, listing_format, ya, gather_lower_triangle(n, threshold, element));
   }
 }
 

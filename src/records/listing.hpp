@@ -3,8 +3,10 @@
 // (row, column, value) entries to a record, closed by the operator's label
 // and a record counter; the final record of a listing carries 0 there.
 
+#include <cmath>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "records/format.hpp"
 
@@ -15,6 +17,23 @@ struct Entry {
   int column = 0;
   double value = 0.0;
 };
+
+// The elements (row, column) of the lower triangle of an n-orbit set whose
+// magnitude is not below `threshold`, row by row: (1,1), (2,1), (2,2), ...
+// A NaN is never below the threshold, so it is kept and shows in the listing.
+template <class ElementAt>
+std::vector<Entry> gather_lower_triangle(int n, double threshold, ElementAt element_at) {
+  std::vector<Entry> entries;
+  if (n <= 0) return entries;
+  entries.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2);
+  for (int row = 1; row <= n; ++row) {
+    for (int column = 1; column <= row; ++column) {
+      const double x = element_at(row, column);
+      if (!(std::fabs(x) < threshold)) entries.push_back({row, column, x});
+    }
+  }
+  return entries;
+}
 
 // Writes ceil(entries.size() / 4) records to `unit` under `format`, which
 // takes four entries, the label and the counter: "(4(2I2,E13.6),A2,I2)" in

@@ -1,0 +1,96 @@
+// Quadrupole components r^2 Y(2, mu) between oscillator orbits, checked
+// against closed forms. c = sqrt(5 / (16 pi)) with the block's own pi.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "pass_one/quadrupole.hpp"
+
+namespace {
+
+using spme::Orbit;
+using spme::prepare;
+using spme::quadrupole_elements;
+using spme::QuadrupoleElements;
+
+const double c = std::sqrt(5.0 / (16.0 * 3.14159265));
+const double tolerance = 1e-14;
+
+struct Expected {
+  int row;
+  int column;
+  double y0, y1, y3, y2, y4;
+};
+
+// Runs the block over the lower triangle of `orbits` and compares every
+// element with `expected`; pairs not listed must give zeros.
+void expect_elements(const std::vector<Orbit>& orbits, bool phase, const std::vector<Expected>& expected,
+                     double tolerance = ::tolerance) {
+  for (int i = 1; i <= static_cast<int>(orbits.size()); ++i) {
+    for (int j = 1; j <= i; ++j) {
+      const QuadrupoleElements q = quadrupole_elements(prepare(orbits[i - 1]), prepare(orbits[j - 1]), phase);
+      Expected want{i, j, 0, 0, 0, 0, 0};
+      for (const Expected& e : expected)
+        if (e.row == i && e.column == j) want = e;
+      SCOPED_TRACE(::testing::Message() << "element (" << i << "," << j << ")");
+      EXPECT_NEAR(q.y0, want.y0, tolerance);
+      EXPECT_NEAR(q.y1, want.y1, tolerance);
+      EXPECT_NEAR(q.y3, want.y3, tolerance);
+      EXPECT_NEAR(q.y2, want.y2, tolerance);
+      EXPECT_NEAR(q.y4, want.y4, tolerance);
+    }
+  }
+}
+
+TEST(Quadrupole, TwoSpinHalfStatesCannotCoupleToRankTwo) {
+  expect_elements({{1, 0, 1, 1}}, false, {});
+}
+
+TEST(Quadrupole, PShellInBothPhaseConventions) {
+  const std::vector<Orbit> shell = {{1, 1, 2, 2}, {1, 1, 2, 1}, {1, 1, 1, 1}};
+  const std::vector<Expected> expected = {
+      {1, 1, -c, 0, 0, 0, 0},
+      {2, 1, 0, -c / std::sqrt(2.0), -c / std::sqrt(2.0), c / std::sqrt(2.0), c / std::sqrt(2.0)},
+      {2, 2, c, 0, 0, 0, 0},
+      {3, 1, 0, -c / 2, -c / 2, -c, -c},
+      {3, 2, std::sqrt(2.0) * c, std::sqrt(3.0) / 2 * c, -std::sqrt(3.0) / 2 * c, 0, 0},
+  };
+  expect_elements(shell, false, expected);
+  expect_elements(shell, true, expected);  // one n: the radial phase is +1
+}
+
+TEST(Quadrupole, RadialPhaseFlipsOddDifferencesOfN) {
+  const std::vector<Orbit> orbits = {{1, 2, 3, 1}, {2, 0, 1, 1}};
+  const double off_diagonal_y1 = -(2.0 / std::sqrt(5.0)) * c;
+  const Expected diagonal{1, 1, 8.0 / 5.0 * c, 0, 0, 0, 0};
+  const Expected lower{2, 1, std::sqrt(24.0 / 5.0) * c, off_diagonal_y1, off_diagonal_y1, 0, 0};
+  expect_elements(orbits, false, {diagonal, lower});
+  expect_elements(orbits, true,
+                  {diagonal, {2, 1, -lower.y0, -lower.y1, -lower.y3, 0, 0}});
+}
+
+TEST(Quadrupole, MixedParityUsesTheOddRadialSum) {
+  const std::vector<Orbit> orbits = {{1, 1, 2, 1}, {1, 0, 1, 1}};
+  for (bool phase : {false, true}) {
+    expect_elements(orbits, phase,
+                    {{1, 1, c, 0, 0, 0, 0}, {2, 1, 0.328749037021, 0.201316848533, -0.201316848533, 0, 0}},
+                    1e-12);
+  }
+}
+
+TEST(Quadrupole, RadialSelectionRulesGiveZero) {
+  // |l1 - l2| = 4, then oscillator quanta 2 and 6: r^2 connects neither.
+  const Orbit pairs[][2] = {{{1, 4, 5, 1}, {1, 0, 1, 1}}, {{3, 2, 3, 1}, {1, 2, 3, 1}}};
+  for (const auto& pair : pairs) {
+    const QuadrupoleElements q = quadrupole_elements(prepare(pair[0]), prepare(pair[1]), false);
+    EXPECT_EQ(q.y0, 0.0);
+    EXPECT_EQ(q.y1, 0.0);
+    EXPECT_EQ(q.y3, 0.0);
+    EXPECT_EQ(q.y2, 0.0);
+    EXPECT_EQ(q.y4, 0.0);
+  }
+}
+
+}  // namespace
