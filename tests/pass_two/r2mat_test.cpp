@@ -106,13 +106,17 @@ TEST(PassTwo, PhaseFlagFlipsOnlyOddDifferencesOfN) {
   }
   const auto phased = lines_of(run_pass_two(header({4, 0, 0, 0}, 1) + orbit_records(orbits)).povel2);
   ASSERT_EQ(phased.size(), plain.size());
+  auto negated = [](const std::string& field) {
+    std::string text(1, '-');
+    return text.append(field);
+  };
   // Entries: (1,1) (2,1) (2,2) (3,1) | (3,2) (3,3) (4,2) (4,3) | (4,4).
   // (2,1), (3,1), (4,2), (4,3) join n differing by one and change sign.
   EXPECT_EQ(phased[0].substr(0, 17), plain[0].substr(0, 17));
-  EXPECT_EQ(phased[0].substr(21, 13), "-" + plain[0].substr(22, 12));
-  EXPECT_EQ(phased[0].substr(55, 13), "-" + plain[0].substr(56, 12));
-  EXPECT_EQ(phased[1].substr(38, 13), "-" + plain[1].substr(39, 12));
-  EXPECT_EQ(phased[1].substr(55, 13), "-" + plain[1].substr(56, 12));
+  EXPECT_EQ(phased[0].substr(21, 13), negated(plain[0].substr(22, 12)));
+  EXPECT_EQ(phased[0].substr(55, 13), negated(plain[0].substr(56, 12)));
+  EXPECT_EQ(phased[1].substr(38, 13), negated(plain[1].substr(39, 12)));
+  EXPECT_EQ(phased[1].substr(55, 13), negated(plain[1].substr(56, 12)));
   EXPECT_EQ(phased[2], plain[2]);
 }
 
