@@ -58,10 +58,12 @@ void render_fixed(std::string& out, double value, int width, int decimals) {
   char* const digits = buffer.data() + 1;
   auto [end, ec] = std::to_chars(digits, buffer.data() + buffer.size(), std::fabs(value),
                                  std::chars_format::fixed, decimals);
-  if (ec != std::errc{}) {
+  if (ec != std::errc{} || end == buffer.data() + buffer.size()) {
     out.append(static_cast<std::size_t>(width), '*');
     return;
   }
+  // The point stays even with no decimals after it: F3.0 of 2.0 is " 2.".
+  if (decimals == 0) *end++ = '.';
   // A negative value keeps its sign even when it rounds to zero, and so does
   // a negative zero.
   const char* begin = std::signbit(value) ? buffer.data() : digits;

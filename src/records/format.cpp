@@ -8,7 +8,7 @@ namespace {
 // A small recursive-descent parser over the format text. The grammar is the
 // one the program's own formats use:
 //   format := '(' list ')'
-//   list   := item { [','] item }      (a comma is optional around a slash)
+//   list   := item { ',' item }        (a slash stands with or without commas)
 //   item   := [r] data | [r] '(' list ')' | nX | 'text' | '/'
 class Parser {
  public:
@@ -47,19 +47,28 @@ class Parser {
   }
 
   void parse_list(std::vector<FormatItem>& items, bool top_level, std::size_t& reversion) {
-    bool need_separator = false;
+    // What came last decides what may follow: a comma separates two items
+    // and may also stand before or after a slash, as in "F10.5,//".
+    enum class Last { start, item, slash, comma } last = Last::start;
     while (peek() != ')') {
       if (peek() == '\0') fail("missing right parenthesis");
       if (peek() == '/') {
         ++pos_;
         items.push_back({.kind = FormatItem::Kind::slash});
-        need_separator = false;
+        last = Last::slash;
         continue;
       }
-      if (need_separator) expect(',');
+      if (peek() == ',') {
+        if (last != Last::item && last != Last::slash) fail("misplaced comma");
+        ++pos_;
+        last = Last::comma;
+        continue;
+      }
+      if (last == Last::item) fail("a comma is missing between two items");
       parse_item(items, top_level, reversion);
-      need_separator = true;
+      last = Last::item;
     }
+    if (last == Last::comma) fail("a comma before a right parenthesis");
   }
 
   void parse_item(std::vector<FormatItem>& items, bool top_level, std::size_t& reversion) {
