@@ -1,0 +1,93 @@
+#include "algebra/radelm.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "algebra/gam.hpp"
+
+namespace spme {
+
+namespace {
+
+// Every Gamma argument below is an integer or an integer plus one half,
+// formed exactly in double.
+double gam_of(int n) { return gam(static_cast<double>(n)); }
+double gam_of_half(int n) { return gam(static_cast<double>(n) + 0.5); }  // Gamma(n + 1/2)
+
+}  // namespace
+
+// For even lam + l1 + l2 the value is (-1)^(n1 + n2) times the integral of
+// R1(r) r^lam R2(r) r^2 dr over the normalised oscillator functions, written
+// as a finite sum of quotients of Gamma values; the order of every product
+// and quotient below fixes the last bit of the result.
+double radelm(int lam, int n1, int l1, int n2, int l2) {
+  // A multipole of rank lam couples only orbital momenta within lam of each
+  // other ...
+  const int a = lam + l2 - l1;
+  const int b = lam + l1 - l2;
+  if (a < 0 || b < 0) return 0.0;
+
+  // ... and r^lam changes the oscillator quanta 2n + l by at most lam.
+  const int quanta1 = 2 * n1 + l1;
+  const int quanta2 = 2 * n2 + l2;
+  if (quanta1 > quanta2 + lam || quanta1 < quanta2 - lam) return 0.0;
+
+  const int tau1 = a / 2;
+  const int tau2 = b / 2;
+  const int parity = a - 2 * tau1;  // 1 when lam + l1 + l2 is odd
+
+  // The sum index t starts at 1 and stops where a factorial in a term would
+  // get a negative argument; with the limits below every Gamma argument is at
+  // least 1 (3/2 for the half-integer ones).
+  const int t_high = std::min(n1, n2) + 1;
+  int t_low = std::max(n1 - tau1, n2 - tau2) + 1;
+  if (t_low <= 0) t_low = 1;
+
+  // Normalisation of the two oscillator functions: sqrt(n! / Gamma(n + l + 3/2))
+  // for each. The Gamma calls are made one by one in a fixed order.
+  const double gam_n1 = gam_of(n1 + 1);
+  const double q1 = gam_n1 / gam_of_half(n1 + l1 + 1);
+  const double gam_n2 = gam_of(n2 + 1);
+  const double q2 = gam_n2 / gam_of_half(n2 + l2 + 1);
+  double w = std::sqrt(q2 * q1);
+
+  double sum = 0.0;
+  if (parity == 0) {
+    // tau1! tau2!, tau1's factor first: for opposite parities below, the
+    // order of the two products can change the last bit.
+    const double gam_tau1 = gam_of(tau1 + 1);
+    w = gam_of(tau2 + 1) * (gam_tau1 * w);
+
+    const int h = (lam + l1 + l2) / 2;
+    for (int t = t_low; t <= t_high; ++t) {
+      const double numerator = gam_of_half(t + h);
+      const double d1 = gam_of(t);
+      const double d2 = gam_of(n1 - t + 2);
+      const double d3 = gam_of(n2 - t + 2);
+      const double d4 = gam_of(tau1 + t - n1);
+      const double d5 = gam_of(tau2 + t - n2);
+      sum += numerator / d1 / d2 / d3 / d4 / d5;
+    }
+  } else {
+    // Orbital momenta of opposite parity: the same sum with tau + 1/2 in place
+    // of tau in the factorials, over the same range. Terms whose Gamma
+    // arguments would fall to 1/2 or below are not part of it, so when the
+    // range starts above t = 1 the value is not the full radial integral.
+    const double gam_tau1 = gam_of_half(tau1 + 1);
+    w = gam_of_half(tau2 + 1) * (gam_tau1 * w);
+
+    const int h = (lam + l1 + l2 + 1) / 2;
+    for (int t = t_low; t <= t_high; ++t) {
+      const double numerator = gam_of(t + h);
+      const double d1 = gam_of(t);
+      const double d2 = gam_of(n1 - t + 2);
+      const double d3 = gam_of(n2 - t + 2);
+      const double d4 = gam_of_half(tau1 + t - n1);
+      const double d5 = gam_of_half(tau2 + t - n2);
+      sum += numerator / d1 / d2 / d3 / d4 / d5;
+    }
+  }
+  return w * sum;
+}
+
+}  // namespace spme
