@@ -128,8 +128,8 @@ TEST(Run, DeckEndingEarlyKeepsTheRecordsWrittenBeforeIt) {
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "spme: tamu.dat:3: end of file while a record was needed under (7F10.5)\n");
-  const std::string expected = read_file(one_orbit / "povel1.dat");
-  const std::string before_values = expected.substr(0, expected.rfind('\n', expected.size() - 2) + 1);
+  const std::string complete = read_file(one_orbit / "povel1.dat");
+  const std::string before_values = complete.substr(0, complete.find("  0.25000000\n"));
   EXPECT_EQ(read_file(dir / "povel1.dat"), before_values);
   EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
 }

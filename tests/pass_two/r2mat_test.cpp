@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,26 +99,37 @@ TEST(PassTwo, RecordCountsAndCountersOfOneListing) {
   }
 }
 
-TEST(PassTwo, PhaseFlagFlipsOnlyOddDifferencesOfN) {
-  const std::vector<Orbit> orbits = {{1, 0, 1, 1}, {2, 0, 1, 1}, {2, 2, 3, 1}, {3, 0, 1, 1}};
-  const auto plain = lines_of(run_pass_two(header({4, 0, 0, 0}, 0) + orbit_records(orbits)).povel2);
-  for (int flag : {0, 2, -1}) {
-    EXPECT_EQ(lines_of(run_pass_two(header({4, 0, 0, 0}, flag) + orbit_records(orbits)).povel2), plain);
+// The entries of a listing as (row, column) -> value field text.
+std::map<std::pair<int, int>, std::string> entries_of(const std::string& listing) {
+  std::map<std::pair<int, int>, std::string> entries;
+  for (const auto& line : lines_of(listing)) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      const int row = std::stoi(line.substr(17 * k, 2));
+      const int column = std::stoi(line.substr(17 * k + 2, 2));
+      if (row != 0) entries[{row, column}] = line.substr(17 * k + 4, 13);
+    }
   }
-  const auto phased = lines_of(run_pass_two(header({4, 0, 0, 0}, 1) + orbit_records(orbits)).povel2);
-  ASSERT_EQ(phased.size(), plain.size());
-  auto negated = [](const std::string& field) {
-    std::string text(1, '-');
-    return text.append(field);
-  };
-  // Entries: (1,1) (2,1) (2,2) (3,1) | (3,2) (3,3) (4,2) (4,3) | (4,4).
-  // (2,1), (3,1), (4,2), (4,3) join n differing by one and change sign.
-  EXPECT_EQ(phased[0].substr(0, 17), plain[0].substr(0, 17));
-  EXPECT_EQ(phased[0].substr(21, 13), negated(plain[0].substr(22, 12)));
-  EXPECT_EQ(phased[0].substr(55, 13), negated(plain[0].substr(56, 12)));
-  EXPECT_EQ(phased[1].substr(38, 13), negated(plain[1].substr(39, 12)));
-  EXPECT_EQ(phased[1].substr(55, 13), negated(plain[1].substr(56, 12)));
-  EXPECT_EQ(phased[2], plain[2]);
+  return entries;
+}
+
+TEST(PassTwo, PhaseFlagFlipsOnlyOddDifferencesOfN) {
+  // 0s, 1s, 1d and 2s: n = 1, 2, 2, 3.
+  const std::vector<Orbit> orbits = {{1, 0, 1, 1}, {2, 0, 1, 1}, {2, 2, 3, 1}, {3, 0, 1, 1}};
+  const std::string deck = orbit_records(orbits);
+  const auto plain = run_pass_two(header({4, 0, 0, 0}, 0) + deck).povel2;
+  for (int flag : {0, 2, -1}) EXPECT_EQ(run_pass_two(header({4, 0, 0, 0}, flag) + deck).povel2, plain);
+
+  const auto unsigned_entries = entries_of(plain);
+  const auto phased_entries = entries_of(run_pass_two(header({4, 0, 0, 0}, 1) + deck).povel2);
+  ASSERT_EQ(unsigned_entries.size(), 8u);  // (3,1) and (4,1) differ by more than 2 quanta
+  ASSERT_EQ(phased_entries.size(), unsigned_entries.size());
+  for (const auto& [position, field] : unsigned_entries) {
+    const auto [row, column] = position;
+    const bool odd = (orbits[row - 1].n - orbits[column - 1].n) % 2 != 0;
+    std::string expected = field;
+    if (odd) expected[0] = '-';  // a positive r^2 element turns negative
+    EXPECT_EQ(phased_entries.at(position), expected) << "element (" << row << "," << column << ")";
+  }
 }
 
 TEST(PassTwo, OnlyNAndLMatter) {
