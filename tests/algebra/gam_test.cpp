@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "algebra/gam.hpp"
+#include "records/units.hpp"
 
 namespace spme {
 namespace {
@@ -116,6 +117,30 @@ TEST(Gam, AgreesWithTgamma) {
       const double half = k + 0.5;
       EXPECT_NEAR(gam(half), std::tgamma(half), 1e-13 * std::tgamma(half)) << half;
     }
+  }
+}
+
+}  // namespace
+}  // namespace spme
+
+namespace spme {
+namespace {
+
+// While pass one runs, unit 2 is its listing file: the message lands there
+// as one line of 40 columns and two empty lines.
+TEST(GamMessage, ThreeLinesOnUnitTwo) {
+  struct Case {
+    double x;
+    const char* first_line;
+  };
+  for (const Case& c : {Case{0.5, " ARGUMENT IS NOT PROPER.  X =    0.50000"},
+                        Case{-1.0, " ARGUMENT IS NOT PROPER.  X =   -1.00000"},
+                        Case{0.999, " ARGUMENT IS NOT PROPER.  X =    0.99900"}}) {
+    std::string listing;
+    units().open_output(2, OutputUnit::to_memory("povel1.dat", listing));
+    EXPECT_TRUE(std::isnan(gam(c.x)));
+    units().close(2);
+    EXPECT_EQ(listing, std::string(c.first_line) + "\n\n\n");
   }
 }
 
