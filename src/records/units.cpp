@@ -147,7 +147,9 @@ void OutputUnit::flush() {
     if (put < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      buffer_.erase(0, done);
+      // What the file refused is lost; keeping it would only fail again
+      // when the unit is closed and report the same fault twice.
+      buffer_.clear();
       throw file_error(name_, 0, "cannot write: " + reason(error));
     }
     done += static_cast<std::size_t>(put);

@@ -109,6 +109,17 @@ TEST(Run, ListingOnAFullDiskFailsTheRun) {
   EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
 }
 
+TEST(Run, FullDiskInTheMiddleOfALongListingIsReportedOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ScratchDir dir;
+  copy_decks(fs::path(SPME_TEST_DATA) / "reference" / "max", dir);  // povel1.dat of 350 kB
+  fs::create_symlink("/dev/full", dir / "povel1.dat");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: No space left on device\n");
+  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+}
+
 TEST(Run, ListingPathThatIsADirectoryFailsTheRun) {
   ScratchDir dir;
   copy_decks(one_orbit, dir);
