@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -15,7 +14,7 @@ namespace spme {
 namespace {
 
 constexpr std::size_t listing_columns = 72;
-// Labels and counters both end in these columns of a listing record.
+// The label of a listing record starts here in both variants.
 constexpr std::size_t label_column = 69;
 
 constexpr std::array<std::string_view, 7> labels_before_projection = {"Y0", "Y1", "Y3", "Y2",
@@ -71,8 +70,9 @@ class RecordCursor {
   // Number of the record last peeked or taken.
   long number() const { return at_end_ ? unit_.record_number() + 1 : unit_.record_number(); }
 
-  [[noreturn]] void fail(Columns columns, const std::string& problem, long record = 0) const {
-    throw RecordError(unit_.name(), record > 0 ? record : number(), columns, "", problem);
+  // Fails on the record last peeked or taken.
+  [[noreturn]] void fail(Columns columns, const std::string& problem) const {
+    throw RecordError(unit_.name(), number(), columns, "", problem);
   }
 
  private:
