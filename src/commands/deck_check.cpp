@@ -19,7 +19,7 @@ std::string set_name(std::size_t s) { return "set " + std::to_string(s + 1); }
 std::string orbit_name(std::size_t s, std::size_t i) {
   return "orbit " + std::to_string(i + 1) + " of " + set_name(s);
 }
-std::string quad(const Orbit& o) {
+std::string quantum_numbers(const Orbit& o) {
   return std::to_string(o.n) + " " + std::to_string(o.l) + " " + std::to_string(o.jh) + " " +
          std::to_string(o.mh);
 }
@@ -159,7 +159,7 @@ class DeckChecker {
       const auto [at, inserted] = first_seen.try_emplace(std::tuple(o.n, o.l, o.jh, o.mh), i);
       if (!inserted)
         warn_at(set, i, OrbitField::whole,
-                orbit_name(s, i) + " repeats orbit " + std::to_string(at->second + 1) + " (n l jh mh = " + quad(o) +
+                orbit_name(s, i) + " repeats orbit " + std::to_string(at->second + 1) + " (n l jh mh = " + quantum_numbers(o) +
                     ")");
     }
   }
