@@ -1,0 +1,21 @@
+#pragma once
+// The command-line surface around the batch run: --help, --version and the
+// subcommands check and show. Every other argument list leaves the choice
+// to the run, which ignores its arguments.
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string_view>
+
+namespace spme {
+
+// The exit status of the command named by `args` (the arguments after the
+// program name), or nothing when `args` asks for the batch run.
+std::optional<int> run_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+
+// The subcommands, given the arguments after their name.
+int check_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+int show_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+
+}  // namespace spme

@@ -1,0 +1,33 @@
+#pragma once
+// How many elements of each operator of a set a pass would list: the
+// elements computed exactly as the passes compute them, counted with the
+// passes' thresholds. The capacities of earlier listing files were 400
+// elements per operator in pass one and 500 in pass two.
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "pass_one/orbit.hpp"
+
+namespace spme {
+
+inline constexpr double pass_one_threshold = 1e-10;
+inline constexpr double pass_two_threshold = 1e-7;
+inline constexpr int pass_one_capacity = 400;
+inline constexpr int pass_two_capacity = 500;
+
+struct OperatorCount {
+  std::string_view label;
+  int count = 0;
+};
+
+// The listed operators of pass one in listing order (Y0 Y1 Y3 Y2 Y4 JX JY SX,
+// then SY SZ unless `sx_only`) with their counts. Messages of the Gamma
+// function go to a sink on unit 2, which must not be open.
+std::vector<OperatorCount> count_pass_one_elements(std::span<const Orbit> orbits, bool radial_phase,
+                                                   bool sx_only);
+// The count of the r² listing of pass two; the same use of unit 2.
+int count_pass_two_elements(std::span<const Orbit> orbits);
+
+}  // namespace spme

@@ -1,0 +1,27 @@
+#include "commands/orbit_label.hpp"
+
+#include <string_view>
+
+namespace spme {
+namespace {
+
+// s, p, d, f, then alphabetical from g on, skipping j and the letters
+// already taken (p, s).
+constexpr std::string_view letters = "spdfghiklmnoqrtuvwxyz";
+
+std::string letter_of(int l) {
+  if (l >= 0 && static_cast<std::size_t>(l) < letters.size()) return std::string(1, letters[static_cast<std::size_t>(l)]);
+  return "(l=" + std::to_string(l) + ")";
+}
+
+// x as a fraction over 2 from the deck's k = x + 1/2: always an odd
+// numerator.
+std::string half_of(int k) { return std::to_string(2 * k - 1) + "/2"; }
+
+}  // namespace
+
+std::string orbit_label(const Orbit& orbit) {
+  return std::to_string(orbit.n - 1) + letter_of(orbit.l) + half_of(orbit.jh) + " m=" + half_of(orbit.mh);
+}
+
+}  // namespace spme

@@ -1,0 +1,149 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+#include "commands/basis_listings.hpp"
+#include "commands/command_line.hpp"
+#include "commands/usage.hpp"
+#include "commands/views.hpp"
+#include "records/record_error.hpp"
+
+namespace spme {
+namespace {
+
+enum class OutputFormat { table, csv, json };
+
+struct ShowOptions {
+  std::string dir = ".";
+  std::optional<int> set;
+  std::optional<std::string> op;
+  OutputFormat format = OutputFormat::table;
+  std::optional<std::string> svg;
+};
+
+struct UsageError {
+  std::string problem;
+};
+
+bool known_label(std::string_view label) {
+  for (const DeckKind kind : {DeckKind::pass_one, DeckKind::pass_two})
+    for (const std::string& known : operator_labels(kind, false))
+      if (known == label) return true;
+  return false;
+}
+
+// Options take their value as the next argument or after "=".
+ShowOptions parse_options(std::span<const std::string_view> args) {
+  ShowOptions options;
+  bool dir_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (!arg.starts_with("-")) {
+      if (dir_given) throw UsageError{"more than one directory"};
+      options.dir = std::string(arg);
+      dir_given = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name(arg.substr(0, equals));
+    if (name != "--set" && name != "--op" && name != "--format" && name != "--svg")
+      throw UsageError{"unknown option " + std::string(arg)};
+    std::string value;
+    if (equals != std::string_view::npos) {
+      value = std::string(arg.substr(equals + 1));
+    } else if (i + 1 < args.size()) {
+      value = std::string(args[++i]);
+    } else {
+      throw UsageError{name + " needs a value"};
+    }
+    if (name == "--set") {
+      if (value.size() != 1 || value[0] < '1' || value[0] > '4') throw UsageError{"--set takes 1, 2, 3 or 4"};
+      options.set = value[0] - '0';
+    } else if (name == "--op") {
+      if (!known_label(value)) throw UsageError{"--op takes Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R"};
+      options.op = value;
+    } else if (name == "--format") {
+      if (value == "table") options.format = OutputFormat::table;
+      else if (value == "csv") options.format = OutputFormat::csv;
+      else if (value == "json") options.format = OutputFormat::json;
+      else throw UsageError{"--format takes table, csv or json"};
+    } else {
+      if (value.empty()) throw UsageError{"--svg needs a file name"};
+      options.svg = value;
+    }
+  }
+  if (options.svg && (!options.set || !options.op)) throw UsageError{"--svg needs --set and --op"};
+  return options;
+}
+
+// The passes whose operators the options ask for, read back and narrowed
+// to the wanted set and operator.
+std::vector<BasisListings> read_wanted(const ShowOptions& options) {
+  std::vector<BasisListings> passes;
+  for (const DeckKind kind : {DeckKind::pass_one, DeckKind::pass_two}) {
+    if (options.op && (*options.op == "R") != (kind == DeckKind::pass_two)) continue;
+    BasisListings pass = read_basis_listings(options.dir, kind);
+    std::erase_if(pass.sets, [&](const BasisSet& set) { return options.set && set.set != *options.set; });
+    for (BasisSet& set : pass.sets)
+      std::erase_if(set.operators, [&](const ReadListing& op) { return options.op && op.label != *options.op; });
+    passes.push_back(std::move(pass));
+  }
+  return passes;
+}
+
+int write_svg(const ShowOptions& options, const std::vector<BasisListings>& passes, std::ostream& err) {
+  const BasisListings& pass = passes.front();
+  const std::string where = pass.deck_file + " set " + std::to_string(*options.set);
+  if (pass.sets.empty()) {
+    err << "spme: show: " << where << " has no orbit\n";
+    return 1;
+  }
+  const BasisSet& set = pass.sets.front();
+  if (set.operators.empty()) {
+    err << "spme: show: " << where << " lists no " << *options.op << ": the deck's spin-extent flag is 1\n";
+    return 1;
+  }
+  const std::string svg = svg_heat_map(set, set.operators.front(), where + ": " + *options.op);
+  std::ofstream file(*options.svg, std::ios::binary | std::ios::trunc);
+  if (file) file << svg;
+  if (file) file.close();
+  if (!file) {
+    err << "spme: " << *options.svg << ": cannot write: " << std::strerror(errno) << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int show_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << show_usage();
+    return 0;
+  }
+  ShowOptions options;
+  try {
+    options = parse_options(args);
+  } catch (const UsageError& usage) {
+    err << "spme: show: " << usage.problem << '\n' << show_usage();
+    return 1;
+  }
+  std::vector<BasisListings> passes;
+  try {
+    passes = read_wanted(options);
+  } catch (const RecordError& failure) {
+    err << "spme: " << failure.what() << '\n';
+    return 1;
+  }
+  if (options.svg) return write_svg(options, passes, err);
+  switch (options.format) {
+    case OutputFormat::table: print_table(out, passes); break;
+    case OutputFormat::csv: print_csv(out, passes); break;
+    case OutputFormat::json: print_json(out, passes); break;
+  }
+  return 0;
+}
+
+}  // namespace spme

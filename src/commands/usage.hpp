@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace spme {
+
+// The whole of `spme --help`.
+std::string_view usage_text();
+// The one-line usage of a subcommand, for `spme check --help` and after a
+// usage error.
+std::string_view check_usage();
+std::string_view show_usage();
+// `spme --version`.
+std::string_view version_text();
+
+}  // namespace spme

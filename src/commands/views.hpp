@@ -1,0 +1,31 @@
+#pragma once
+// The ways `spme show` prints matrices read back from a run.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "commands/basis_listings.hpp"
+
+namespace spme {
+
+// Per set and operator, the dense lower triangle with the orbits as row and
+// column headers; elements that are not listed show as 0.
+void print_table(std::ostream& out, const std::vector<BasisListings>& passes);
+
+// One line per listed element: set,operator,row,column,value, after a
+// header line. Values not finite show as NaN, Infinity, -Infinity.
+void print_csv(std::ostream& out, const std::vector<BasisListings>& passes);
+
+// One JSON document: per pass its files and sets, per set its orbits and
+// operators, per operator the listed [row, column, value] triples. Values
+// not finite, which JSON numbers cannot hold, are the strings "NaN",
+// "Infinity" and "-Infinity".
+void print_json(std::ostream& out, const std::vector<BasisListings>& passes);
+
+// A standalone SVG heat map of one operator of one set: one cell per listed
+// element on a signed colour scale (blue negative, red positive, grey for
+// NaN), the orbits as axis labels.
+std::string svg_heat_map(const BasisSet& set, const ReadListing& op, const std::string& title);
+
+}  // namespace spme
