@@ -35,6 +35,9 @@ constexpr double phase(int n) { return is_odd(n) ? -1.0 : 1.0; }
 
 double cleb(double j1, double m1, double j2, double m2, double j, double m) {
   constexpr double refused = std::numeric_limits<double>::quiet_NaN();
+#ifdef SPME_CLEB_TABLE_PER_CALL
+  const std::array<double, log_factorial_count> lf = build_log_factorials();
+#endif
 
   if (j1 < 0.0 || j2 < 0.0 || j < 0.0) return 0.0;
 
@@ -72,7 +75,9 @@ double cleb(double j1, double m1, double j2, double m2, double j, double m) {
   // hold it.
   const int j_sum = (two_j1 + two_j2 + two_j) / 2;
   if (j_sum + 1 >= log_factorial_count) return refused;
+#ifndef SPME_CLEB_TABLE_PER_CALL
   const std::array<double, log_factorial_count>& lf = log_factorials();
+#endif
 
   const int j1_plus_j2_minus_j = (two_j1 + two_j2 - two_j) / 2;
   const int j1_minus_j2_plus_j = (two_j1 - two_j2 + two_j) / 2;
