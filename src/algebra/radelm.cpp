@@ -1,7 +1,9 @@
 #include "algebra/radelm.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "algebra/gam.hpp"
 
@@ -9,29 +11,16 @@ namespace spme {
 
 namespace {
 
-// Every Gamma argument below is an integer or an integer plus one half,
-// formed exactly in double.
-double gam_of(int n) { return gam(static_cast<double>(n)); }
-double gam_of_half(int n) { return gam(static_cast<double>(n) + 0.5); }  // Gamma(n + 1/2)
-
-}  // namespace
-
 // For even lam + l1 + l2 the value is (-1)^(n1 + n2) times the integral of
 // R1(r) r^lam R2(r) r^2 dr over the normalised oscillator functions, written
 // as a finite sum of quotients of Gamma values; the order of every product
-// and quotient below fixes the last bit of the result.
-double radelm(int lam, int n1, int l1, int n2, int l2) {
-  // A multipole of rank lam couples only orbital momenta within lam of each
-  // other ...
+// and quotient below fixes the last bit of the result. The arguments have
+// passed both selection rules of radelm. Every Gamma argument is an integer
+// or an integer plus one half: gam_of(n) is gam(n), gam_of_half(n) is
+// gam(n + 1/2).
+double radial_sum(int lam, int n1, int l1, int n2, int l2) {
   const int a = lam + l2 - l1;
   const int b = lam + l1 - l2;
-  if (a < 0 || b < 0) return 0.0;
-
-  // ... and r^lam changes the oscillator quanta 2n + l by at most lam.
-  const int quanta1 = 2 * n1 + l1;
-  const int quanta2 = 2 * n2 + l2;
-  if (quanta1 > quanta2 + lam || quanta1 < quanta2 - lam) return 0.0;
-
   const int tau1 = a / 2;
   const int tau2 = b / 2;
   const int parity = a - 2 * tau1;  // 1 when lam + l1 + l2 is odd
@@ -88,6 +77,62 @@ double radelm(int lam, int n1, int l1, int n2, int l2) {
     }
   }
   return w * sum;
+}
+
+// Elements already computed in this thread, by their exact arguments. The
+// element of a pair depends only on n and l of its two orbits, and a set of
+// 99 orbits has some 20 distinct (n, l): the pair loops of both passes ask
+// for the same few hundred elements again and again (40,000 calls a run on
+// the maximal deck). Only arguments for which gam writes no message (none
+// negative) are remembered, so every message still appears at every call
+// that makes it.
+class RememberedElements {
+ public:
+  static bool rememberable(int lam, int n1, int l1, int n2, int l2) {
+    return in_range(lam) && in_range(n1) && in_range(l1) && in_range(n2) && in_range(l2);
+  }
+
+  // Only for rememberable arguments.
+  double get(int lam, int n1, int l1, int n2, int l2) {
+    // Seven bits each, and a bit above them so that no key is 0, the key of
+    // an empty slot.
+    const std::uint64_t key = std::uint64_t{1} << 35 | std::uint64_t(lam) << 28 |
+                              std::uint64_t(n1) << 21 | std::uint64_t(l1) << 14 |
+                              std::uint64_t(n2) << 7 | std::uint64_t(l2);
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15u) >> (64 - slot_bits)];
+    if (slot.key != key) slot = {key, radial_sum(lam, n1, l1, n2, l2)};
+    return slot.value;
+  }
+
+ private:
+  static bool in_range(int x) { return x >= 0 && x < 128; }
+
+  // One element per slot; a newer key takes the slot over.
+  static constexpr int slot_bits = 10;
+  struct Slot {
+    std::uint64_t key = 0;
+    double value = 0.0;
+  };
+  std::array<Slot, std::size_t{1} << slot_bits> slots_{};
+};
+
+}  // namespace
+
+double radelm(int lam, int n1, int l1, int n2, int l2) {
+  // A multipole of rank lam couples only orbital momenta within lam of each
+  // other ...
+  const int a = lam + l2 - l1;
+  const int b = lam + l1 - l2;
+  if (a < 0 || b < 0) return 0.0;
+
+  // ... and r^lam changes the oscillator quanta 2n + l by at most lam.
+  const int quanta1 = 2 * n1 + l1;
+  const int quanta2 = 2 * n2 + l2;
+  if (quanta1 > quanta2 + lam || quanta1 < quanta2 - lam) return 0.0;
+
+  if (!RememberedElements::rememberable(lam, n1, l1, n2, l2)) return radial_sum(lam, n1, l1, n2, l2);
+  thread_local RememberedElements remembered;
+  return remembered.get(lam, n1, l1, n2, l2);
 }
 
 }  // namespace spme

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "algebra/radelm.hpp"
@@ -220,6 +224,51 @@ TEST(Radelm, NegativeRadialQuantumNumberGivesNaN) {
     ++messages;
   }
   EXPECT_EQ(messages, 2) << written;
+}
+
+// radelm remembers the elements it computed, per thread. Whatever was asked
+// before, every call gives the bits of a first call: the same arguments in
+// two fresh threads, in opposite orders, give the same bits.
+TEST(Radelm, RememberedElementsAreTheComputedOnes) {
+  std::vector<std::array<int, 4>> arguments;
+  for (int n1 = 0; n1 < 12; ++n1)
+    for (int l1 = 0; l1 < 12; ++l1)
+      for (int n2 = 0; n2 < 12; ++n2)
+        for (int l2 = 0; l2 < 12; ++l2) arguments.push_back({n1, l1, n2, l2});
+  const auto compute = [&](bool backwards) {
+    std::vector<std::uint64_t> bits(arguments.size());
+    std::thread thread([&] {
+      for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::size_t at = backwards ? arguments.size() - 1 - k : k;
+        const auto& [n1, l1, n2, l2] = arguments[at];
+        bits[at] = std::bit_cast<std::uint64_t>(radelm(2, n1, l1, n2, l2));
+      }
+    });
+    thread.join();
+    return bits;
+  };
+  const std::vector<std::uint64_t> forwards = compute(false);
+  EXPECT_EQ(compute(true), forwards);
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const auto& [n1, l1, n2, l2] = arguments[k];
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(radelm(2, n1, l1, n2, l2)), forwards[k])
+        << describe(2, n1, l1, n2, l2);
+  }
+}
+
+// Elements whose computation writes messages are never remembered: each
+// call writes them again.
+TEST(Radelm, MessagesAtEveryCall) {
+  testing::internal::CaptureStderr();
+  (void)radelm(2, -1, 0, 0, 0);
+  (void)radelm(2, -1, 0, 0, 0);
+  const std::string written = testing::internal::GetCapturedStderr();
+  int messages = 0;
+  for (std::size_t at = written.find("ARGUMENT IS NOT PROPER"); at != std::string::npos;
+       at = written.find("ARGUMENT IS NOT PROPER", at + 1)) {
+    ++messages;
+  }
+  EXPECT_EQ(messages, 4) << written;
 }
 
 }  // namespace
