@@ -12,6 +12,12 @@ namespace {
 // the listings depend on it to the last digit.
 constexpr double pi = 3.14159265;
 
+// jh and mh within the two columns of a deck field, the range over which the
+// shortcuts of the block are checked (quadrupole_test).
+bool deck_sized(const PreparedOrbit& orbit) {
+  return orbit.jh >= -9 && orbit.jh <= 99 && orbit.mh >= -9 && orbit.mh <= 99;
+}
+
 }  // namespace
 
 QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedOrbit& column,
@@ -19,14 +25,38 @@ QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedO
   const double s = -parity_sign(column.mh);
   const double t = parity_sign(column.l);
 
+  // Shortcuts for orbits as a deck gives them; they change no bit of a
+  // listing. (The benchmarks' baseline takes none.)
+  const bool shortcuts = !cleb_table_per_call && deck_sized(row) && deck_sized(column);
+
   // Reduced matrix element: geometric factor, the coupling of the two j to
   // rank 2 with projections +1/2 and -1/2, and the radial integral of r^2.
+  // The radial integral comes first: only it can write a message (of gam),
+  // so the order of the two makes no difference.
+  const double r = radelm(2, row.n_from_zero, row.l, column.n_from_zero, column.l);
+
+  // 1. Each element below is ((sum * sign) * F), F = R (C0 G), where C0 and
+  // the sum of four couplings to rank 2 are finite for every deck orbit, and
+  // G is finite unless jh(row) jh(column) < 0. When F is therefore a zero,
+  // every element is a zero, of some sign, and no zero is ever listed: the
+  // remaining calls are skipped. R is zero for about half the pairs of the
+  // maximal deck (l or the oscillator quanta differ by more than 2), C0 for
+  // another 5 % (the two j cannot couple to rank 2). A NaN or infinite F
+  // takes the long way, so its elements stay NaN.
+  if (shortcuts && r == 0.0 && row.jh * column.jh >= 0) return {};
   const double p = static_cast<double>(row.jh * column.jh);
   const double g = std::sqrt((p / 20.0) / pi);
   const double c0 = cleb(row.j, 0.5, column.j, -0.5, 2.0, 0.0);
-  const double r = radelm(2, row.n_from_zero, row.l, column.n_from_zero, column.l);
   double f = r * (c0 * g);
   if (radial_phase) f = f * parity_sign(static_cast<long long>(row.n_from_zero) + column.n_from_zero);
+  if (shortcuts && f == 0.0) return {};
+
+  // 2. A coupling whose projections do not add up to mu is +0.0 by the first
+  // selection rule of cleb (no argument of a deck orbit is refused before
+  // it), so it is not asked for: of the twelve calls of a pair at most three
+  // pass that rule, on the maximal deck one in ten.
+  const int two_m_row = 2 * row.mh - 1;  // 2 m(row), exactly as cleb doubles it
+  const int two_m_column = 2 * column.mh - 1;
 
   // The four couplings of +-m(row) with +-m(column) to the component mu.
   const double sign_ij = parity_sign(static_cast<long long>(row.jh) + column.jh);
@@ -36,10 +66,16 @@ QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedO
   double second[3];
   for (int component = 0; component < 3; ++component) {
     const double mu = component;
-    const double a = cleb(row.j, row.m, column.j, -column.m, 2.0, mu);
-    const double b = -(sign_ij * cleb(row.j, -row.m, column.j, column.m, 2.0, mu));
-    const double c = -(sign_i * cleb(row.j, -row.m, column.j, -column.m, 2.0, mu));
-    const double d = sign_j * cleb(row.j, row.m, column.j, column.m, 2.0, mu);
+    // cleb(j(row), m1, j(column), m2, 2, mu), where 2 m1 = two_m1 and
+    // 2 m2 = two_m2.
+    const auto coupling = [&](double m1, int two_m1, double m2, int two_m2) {
+      if (shortcuts && two_m1 + two_m2 != 2 * component) return 0.0;
+      return cleb(row.j, m1, column.j, m2, 2.0, mu);
+    };
+    const double a = coupling(row.m, two_m_row, -column.m, -two_m_column);
+    const double b = -(sign_ij * coupling(-row.m, -two_m_row, column.m, two_m_column));
+    const double c = -(sign_i * coupling(-row.m, -two_m_row, -column.m, -two_m_column));
+    const double d = sign_j * coupling(row.m, two_m_row, column.m, two_m_column);
     first[component] = ((((a + b) + c) + d) * s) * f;
     second[component] = ((((b - a) - c) + d) * t) * f;
   }

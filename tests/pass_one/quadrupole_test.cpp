@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "algebra/cleb.hpp"
 #include "pass_one/quadrupole.hpp"
 
 namespace {
@@ -91,6 +92,66 @@ TEST(Quadrupole, RadialSelectionRulesGiveZero) {
     EXPECT_EQ(q.y2, 0.0);
     EXPECT_EQ(q.y4, 0.0);
   }
+}
+
+// The block skips the couplings of a pair whose radial factor F is a zero,
+// on the ground that the couplings it would multiply are finite. This checks
+// that ground for every coupling to rank 2 that orbits with jh and mh of two
+// columns (-9 to 99) can ask for: cleb(j1, m1, j2, m2, 2, mu) with each j
+// and |m| equal to some jh - 1/2 or mh - 1/2. Calls whose projections do not
+// add up to mu are +0.0 by the first selection rule and not enumerated.
+TEST(Quadrupole, EveryRankTwoCouplingOfDeckOrbitsIsFinite) {
+  const auto deck_projection = [](double m) {
+    const double mh = std::fabs(m) + 0.5;
+    return mh >= -9 && mh <= 99;
+  };
+  long general = 0;
+  for (int jh1 = -9; jh1 <= 99; ++jh1) {
+    for (int jh2 = -9; jh2 <= 99; ++jh2) {
+      for (int mh1 = -9; mh1 <= 99; ++mh1) {
+        for (const double sign : {1.0, -1.0}) {
+          const double m1 = sign * (mh1 - 0.5);
+          for (int mu = 0; mu <= 2; ++mu) {
+            const double m2 = mu - m1;
+            if (!deck_projection(m2)) continue;
+            const double value = spme::cleb(jh1 - 0.5, m1, jh2 - 0.5, m2, 2.0, mu);
+            if (value != 0.0) ++general;
+            ASSERT_TRUE(std::isfinite(value)) << "cleb(" << jh1 - 0.5 << ", " << m1 << ", " << jh2 - 0.5
+                                              << ", " << m2 << ", 2, " << mu << ")";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(general, 10000);
+}
+
+// A zero radial factor R skips the couplings only while the geometric factor
+// is a number: with jh(row) jh(column) < 0 it is not, F = R (C0 G) is NaN,
+// and so is every element.
+TEST(Quadrupole, ZeroRadialFactorTimesNaNGeometryIsNaN) {
+  const Orbit row{1, 4, 5, 1};
+  const Orbit column{1, 0, -1, 1};  // |l1 - l2| = 4: R = 0; jh product -5
+  const QuadrupoleElements q = quadrupole_elements(prepare(row), prepare(column), false);
+  EXPECT_TRUE(std::isnan(q.y0));
+  EXPECT_TRUE(std::isnan(q.y1));
+  EXPECT_TRUE(std::isnan(q.y3));
+  EXPECT_TRUE(std::isnan(q.y2));
+  EXPECT_TRUE(std::isnan(q.y4));
+}
+
+// An orbit with n = 0 gives a NaN radial factor (gam rejects its
+// arguments): its elements are NaN, not skipped.
+TEST(Quadrupole, NaNRadialFactorGivesNaNElements) {
+  const Orbit orbit{0, 2, 3, 1};
+  testing::internal::CaptureStderr();  // the messages of gam
+  const QuadrupoleElements q = quadrupole_elements(prepare(orbit), prepare(orbit), false);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::isnan(q.y0));
+  EXPECT_TRUE(std::isnan(q.y1));
+  EXPECT_TRUE(std::isnan(q.y3));
+  EXPECT_TRUE(std::isnan(q.y2));
+  EXPECT_TRUE(std::isnan(q.y4));
 }
 
 }  // namespace
