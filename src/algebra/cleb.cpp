@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -83,48 +84,10 @@ double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>
   return result;
 }
 
-// General-case coefficients already computed in this thread, by their exact
-// doubled arguments. The pair loop of pass one makes some 35,000 calls of the
-// general case on the maximal deck but needs only about 1,000 different
-// ones; each costs a logarithm and an exponential per term. The selection
-// rules in front stay cheaper than a look-up and are not remembered. 4,096
-// slots keep the misses near that 1,000 (1,024 slots: 3,400).
-class RememberedCouplings {
- public:
-  static bool rememberable(const Doubled& d) {
-    // 9 bits for a positive j, 10 for a projection |m| <= j.
-    return d.two_j1 < 512 && d.two_j2 < 512 && d.two_j < 512;
-  }
-
-  // Only for rememberable arguments.
-  double get(const Doubled& d) {
-    // j1 > 0, so no key is 0, the key of an empty slot.
-    const auto bits = [](int x) { return static_cast<std::uint64_t>(x); };
-    const std::uint64_t key = bits(d.two_j1) << 48 | bits(d.two_m1 + 512) << 38 |
-                              bits(d.two_j2) << 29 | bits(d.two_m2 + 512) << 19 |
-                              bits(d.two_j) << 10 | bits(d.two_m + 512);
-    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15u) >> (64 - slot_bits)];
-    if (slot.key != key) slot = {key, racah_sum(d, log_factorials())};
-    return slot.value;
-  }
-
- private:
-  // One coefficient per slot; a newer key takes the slot over.
-  static constexpr int slot_bits = 12;
-  struct Slot {
-    std::uint64_t key = 0;
-    double value = 0.0;
-  };
-  std::array<Slot, std::size_t{1} << slot_bits> slots_{};
-};
-
-}  // namespace
-
-double cleb(double j1, double m1, double j2, double m2, double j, double m) {
+// <j1 m1 j2 m2 | j m>, with the log-factorial table `lf`.
+double coefficient(double j1, double m1, double j2, double m2, double j, double m,
+                   const std::array<double, log_factorial_count>& lf) {
   constexpr double refused = std::numeric_limits<double>::quiet_NaN();
-#ifdef SPME_CLEB_TABLE_PER_CALL
-  const std::array<double, log_factorial_count> lf = build_log_factorials();
-#endif
 
   if (j1 < 0.0 || j2 < 0.0 || j < 0.0) return 0.0;
 
@@ -159,13 +122,64 @@ double cleb(double j1, double m1, double j2, double m2, double j, double m) {
   // Racah's formula. The largest factorial needed is (j1 + j2 + j + 1)!,
   // and the table must hold it.
   if ((two_j1 + two_j2 + two_j) / 2 + 1 >= log_factorial_count) return refused;
-  const Doubled d{two_j1, two_m1, two_j2, two_m2, two_j, two_m};
+  return racah_sum({two_j1, two_m1, two_j2, two_m2, two_j, two_m}, lf);
+}
+
+#ifndef SPME_CLEB_TABLE_PER_CALL
+// Coefficients already computed in this thread, by the exact bits of their
+// six arguments. Pass one asks for about 31,000 coefficients on the maximal
+// deck (after the shortcuts of the quadrupole block) but only some 900
+// different ones; the doublings and selection rules alone cost about twice
+// a look-up, and a general-case coefficient a logarithm and an exponential
+// per term on top. Open addressing keeps every coefficient once computed
+// until the table is half full; from then on new arguments are computed at
+// every call.
+class RememberedCoefficients {
+ public:
+  double get(double j1, double m1, double j2, double m2, double j, double m) {
+    const std::array<std::uint64_t, 6> key = {bits(j1), bits(m1), bits(j2), bits(m2), bits(j), bits(m)};
+    std::uint64_t hash = 0;
+    for (const std::uint64_t word : key) {
+      hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+      hash ^= hash >> 32;
+    }
+    std::size_t at = hash >> (64 - slot_bits);
+    for (;; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (!slot.used) break;
+      if (slot.key == key) return slot.value;
+    }
+    const double value = coefficient(j1, m1, j2, m2, j, m, log_factorials());
+    if (used_ < slots_.size() / 2) {
+      slots_[at] = {key, value, true};
+      ++used_;
+    }
+    return value;
+  }
+
+ private:
+  static std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+  static constexpr int slot_bits = 12;
+  struct Slot {
+    std::array<std::uint64_t, 6> key{};
+    double value = 0.0;
+    bool used = false;
+  };
+  std::array<Slot, std::size_t{1} << slot_bits> slots_{};
+  std::size_t used_ = 0;
+};
+#endif
+
+}  // namespace
+
+double cleb(double j1, double m1, double j2, double m2, double j, double m) {
 #ifdef SPME_CLEB_TABLE_PER_CALL
-  return racah_sum(d, lf);
+  // Before anything else, the table, built afresh.
+  return coefficient(j1, m1, j2, m2, j, m, build_log_factorials());
 #else
-  if (!RememberedCouplings::rememberable(d)) return racah_sum(d, log_factorials());
-  thread_local RememberedCouplings remembered;
-  return remembered.get(d);
+  thread_local RememberedCoefficients remembered;
+  return remembered.get(j1, m1, j2, m2, j, m);
 #endif
 }
 

@@ -308,7 +308,7 @@ TEST(Cleb, SpinOneHalfClosedForms) {
   }
 }
 
-// cleb remembers the general-case coefficients it computed, per thread.
+// cleb remembers the coefficients it computed, per thread.
 // Whatever was asked before, every call gives the bits of a first call: the
 // same arguments in two fresh threads, in opposite orders, give the same
 // bits, and so do the calls of this thread afterwards.
