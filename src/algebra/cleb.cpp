@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "algebra/log_factorials.hpp"
+#include "support/remembered.hpp"
 
 namespace spme {
 
@@ -125,52 +126,6 @@ double coefficient(double j1, double m1, double j2, double m2, double j, double 
   return racah_sum({two_j1, two_m1, two_j2, two_m2, two_j, two_m}, lf);
 }
 
-#ifndef SPME_CLEB_TABLE_PER_CALL
-// Coefficients already computed in this thread, by the exact bits of their
-// six arguments. Pass one asks for about 31,000 coefficients on the maximal
-// deck (after the shortcuts of the quadrupole block) but only some 900
-// different ones; the doublings and selection rules alone cost about twice
-// a look-up, and a general-case coefficient a logarithm and an exponential
-// per term on top. Open addressing keeps every coefficient once computed
-// until the table is half full; from then on new arguments are computed at
-// every call.
-class RememberedCoefficients {
- public:
-  double get(double j1, double m1, double j2, double m2, double j, double m) {
-    const std::array<std::uint64_t, 6> key = {bits(j1), bits(m1), bits(j2), bits(m2), bits(j), bits(m)};
-    std::uint64_t hash = 0;
-    for (const std::uint64_t word : key) {
-      hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-      hash ^= hash >> 32;
-    }
-    std::size_t at = hash >> (64 - slot_bits);
-    for (;; at = (at + 1) & (slots_.size() - 1)) {
-      const Slot& slot = slots_[at];
-      if (!slot.used) break;
-      if (slot.key == key) return slot.value;
-    }
-    const double value = coefficient(j1, m1, j2, m2, j, m, log_factorials());
-    if (used_ < slots_.size() / 2) {
-      slots_[at] = {key, value, true};
-      ++used_;
-    }
-    return value;
-  }
-
- private:
-  static std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-  static constexpr int slot_bits = 12;
-  struct Slot {
-    std::array<std::uint64_t, 6> key{};
-    double value = 0.0;
-    bool used = false;
-  };
-  std::array<Slot, std::size_t{1} << slot_bits> slots_{};
-  std::size_t used_ = 0;
-};
-#endif
-
 }  // namespace
 
 double cleb(double j1, double m1, double j2, double m2, double j, double m) {
@@ -178,8 +133,21 @@ double cleb(double j1, double m1, double j2, double m2, double j, double m) {
   // Before anything else, the table, built afresh.
   return coefficient(j1, m1, j2, m2, j, m, build_log_factorials());
 #else
-  thread_local RememberedCoefficients remembered;
-  return remembered.get(j1, m1, j2, m2, j, m);
+  // Coefficients already computed in this thread, by the bits of their six
+  // arguments. Pass one asks for some 10,000 coefficients on the maximal
+  // deck but only about 1,000 different ones; the doublings and selection
+  // rules alone cost about twice a look-up, and a general-case coefficient
+  // a logarithm and an exponential per term on top.
+  thread_local Remembered<std::array<std::uint64_t, 6>, double, 12> remembered;
+  const std::array<std::uint64_t, 6> key = {
+      std::bit_cast<std::uint64_t>(j1), std::bit_cast<std::uint64_t>(m1),
+      std::bit_cast<std::uint64_t>(j2), std::bit_cast<std::uint64_t>(m2),
+      std::bit_cast<std::uint64_t>(j),  std::bit_cast<std::uint64_t>(m)};
+  std::uint64_t hash = 0;
+  for (const std::uint64_t word : key) hash = mix_hash(hash, word);
+  return remembered.get(key, hash, [&] {
+    return coefficient(j1, m1, j2, m2, j, m, log_factorials());
+  });
 #endif
 }
 

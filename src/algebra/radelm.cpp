@@ -1,11 +1,11 @@
 #include "algebra/radelm.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "algebra/gam.hpp"
+#include "support/remembered.hpp"
 
 namespace spme {
 
@@ -79,42 +79,13 @@ double radial_sum(int lam, int n1, int l1, int n2, int l2) {
   return w * sum;
 }
 
-// Elements already computed in this thread, by their exact arguments. The
-// element of a pair depends only on n and l of its two orbits, and a set of
-// 99 orbits has some 20 distinct (n, l): the pair loops of both passes ask
-// for the same few hundred elements again and again (40,000 calls a run on
-// the maximal deck). Only arguments for which gam writes no message (none
-// negative) are remembered, so every message still appears at every call
-// that makes it.
-class RememberedElements {
- public:
-  static bool rememberable(int lam, int n1, int l1, int n2, int l2) {
-    return in_range(lam) && in_range(n1) && in_range(l1) && in_range(n2) && in_range(l2);
-  }
-
-  // Only for rememberable arguments.
-  double get(int lam, int n1, int l1, int n2, int l2) {
-    // Seven bits each, and a bit above them so that no key is 0, the key of
-    // an empty slot.
-    const std::uint64_t key = std::uint64_t{1} << 35 | std::uint64_t(lam) << 28 |
-                              std::uint64_t(n1) << 21 | std::uint64_t(l1) << 14 |
-                              std::uint64_t(n2) << 7 | std::uint64_t(l2);
-    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15u) >> (64 - slot_bits)];
-    if (slot.key != key) slot = {key, radial_sum(lam, n1, l1, n2, l2)};
-    return slot.value;
-  }
-
- private:
-  static bool in_range(int x) { return x >= 0 && x < 128; }
-
-  // One element per slot; a newer key takes the slot over.
-  static constexpr int slot_bits = 10;
-  struct Slot {
-    std::uint64_t key = 0;
-    double value = 0.0;
-  };
-  std::array<Slot, std::size_t{1} << slot_bits> slots_{};
-};
+// n and l of an element that radelm remembers: none negative, so gam writes
+// no message for it and every message still appears at every call that
+// makes it.
+bool rememberable(int lam, int n1, int l1, int n2, int l2) {
+  const auto in_range = [](int x) { return x >= 0 && x < 128; };
+  return in_range(lam) && in_range(n1) && in_range(l1) && in_range(n2) && in_range(l2);
+}
 
 }  // namespace
 
@@ -130,9 +101,14 @@ double radelm(int lam, int n1, int l1, int n2, int l2) {
   const int quanta2 = 2 * n2 + l2;
   if (quanta1 > quanta2 + lam || quanta1 < quanta2 - lam) return 0.0;
 
-  if (!RememberedElements::rememberable(lam, n1, l1, n2, l2)) return radial_sum(lam, n1, l1, n2, l2);
-  thread_local RememberedElements remembered;
-  return remembered.get(lam, n1, l1, n2, l2);
+  if (!rememberable(lam, n1, l1, n2, l2)) return radial_sum(lam, n1, l1, n2, l2);
+  // The element of a pair depends only on n and l of its two orbits, and a
+  // set of 99 orbits has some 20 different (n, l): the pair loops of both
+  // passes ask 40,000 times a run for a few hundred elements.
+  thread_local Remembered<std::uint64_t, double, 10> remembered;
+  const std::uint64_t key = std::uint64_t(lam) << 28 | std::uint64_t(n1) << 21 |
+                            std::uint64_t(l1) << 14 | std::uint64_t(n2) << 7 | std::uint64_t(l2);
+  return remembered.get(key, mix_hash(0, key), [&] { return radial_sum(lam, n1, l1, n2, l2); });
 }
 
 }  // namespace spme

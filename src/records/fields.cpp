@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+#include "support/remembered.hpp"
 
 namespace spme {
 namespace {
@@ -110,54 +113,35 @@ void copy_short(char* to, const char* from, int count) {
   }
 }
 
-// Exponent fields already rendered in this thread, by the value's bits and
-// the descriptor. A run on the maximal deck renders some 29,000 values but
-// only about 4,000 different ones (a matrix element depends on a few quantum
-// numbers of its pair), and the correctly rounded conversion to six digits
-// (std::to_chars with a precision) costs about 500 instructions, more than
-// the rest of a listing record; a look-up costs a tenth of that. Open
-// addressing keeps every field once rendered until the table is half full;
-// from then on new values are converted each time.
-class RememberedExponentFields {
- public:
-  static constexpr int max_width = 16;  // wider fields are converted each time
+// An exponent field as convert_exponent renders it, remembered in this
+// thread by the value's bits and the descriptor. A run on a maximal deck
+// renders some 29,000 values but only 3,500 to 4,500 different ones (a
+// matrix element depends on a few quantum numbers of its pair), and the
+// correctly rounded conversion to six digits (std::to_chars with a
+// precision) costs about 600 instructions, more than the rest of a listing
+// record; a look-up costs a tenth of that. The table keeps 8,192 fields.
+constexpr int max_remembered_width = 16;
 
-  void render(char* field, double value, int width, int decimals, char letter) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    // Width and letter take a byte each, the decimals the rest: a width of
-    // 1 or more makes the descriptor non-zero, which marks a used slot.
-    const std::uint64_t descriptor = static_cast<std::uint64_t>(width) |
-                                     static_cast<std::uint64_t>(static_cast<unsigned char>(letter)) << 8 |
-                                     static_cast<std::uint64_t>(decimals) << 16;
-    std::size_t at = ((bits ^ descriptor * 0xC2B2AE3D27D4EB4Fu) * 0x9E3779B97F4A7C15u) >> (64 - slot_bits);
-    for (;; at = (at + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[at];
-      if (slot.bits == bits && slot.descriptor == descriptor) {
-        copy_short(field, slot.text.data(), width);
-        return;
-      }
-      if (slot.descriptor == 0) break;
-    }
-    convert_exponent(field, value, width, decimals, letter);
-    if (used_ >= slots_.size() / 2) return;
-    Slot& slot = slots_[at];
-    slot.bits = bits;
-    slot.descriptor = descriptor;
-    copy_short(slot.text.data(), field, width);
-    ++used_;
-  }
-
- private:
-  static constexpr int slot_bits = 13;
-  struct Slot {
-    std::uint64_t bits = 0;
-    std::uint64_t descriptor = 0;  // 0: free
-    std::array<char, max_width> text{};
-  };
-  std::array<Slot, std::size_t{1} << slot_bits> slots_{};
-  std::size_t used_ = 0;
+struct ExponentField {
+  std::uint64_t bits = 0;
+  std::uint64_t descriptor = 0;  // width, letter and decimals
+  bool operator==(const ExponentField&) const = default;
 };
+
+void remembered_exponent(char* field, double value, int width, int decimals, char letter) {
+  thread_local Remembered<ExponentField, std::array<char, max_remembered_width>, 14> remembered;
+  const ExponentField key{std::bit_cast<std::uint64_t>(value),
+                          static_cast<std::uint64_t>(width) |
+                              static_cast<std::uint64_t>(static_cast<unsigned char>(letter)) << 8 |
+                              static_cast<std::uint64_t>(decimals) << 16};
+  const std::array<char, max_remembered_width>& text =
+      remembered.get(key, mix_hash(mix_hash(0, key.bits), key.descriptor), [&] {
+        std::array<char, max_remembered_width> converted{};
+        convert_exponent(converted.data(), value, width, decimals, letter);
+        return converted;
+      });
+  copy_short(field, text.data(), width);
+}
 
 // Appends the `width` columns that `render` fills.
 template <class Render>
@@ -218,12 +202,11 @@ void render_fixed(char* field, double value, int width, int decimals) {
 }
 
 void render_exponent(char* field, double value, int width, int decimals, char letter) {
-  if (width < 1 || width > RememberedExponentFields::max_width) {
+  if (width < 1 || width > max_remembered_width) {
     convert_exponent(field, value, width, decimals, letter);
     return;
   }
-  thread_local RememberedExponentFields remembered;
-  remembered.render(field, value, width, decimals, letter);
+  remembered_exponent(field, value, width, decimals, letter);
 }
 
 void render_text(char* field, std::string_view text, int width) {
