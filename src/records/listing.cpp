@@ -42,6 +42,29 @@ std::optional<ListingLayout> listing_layout(const Format& format) {
                        items[4].width, items[5].width};
 }
 
+// The two-column integer fields of 0 to 99: the rows and columns of every
+// listing (a set has at most 99 orbits), which take 60,000 of the fields of
+// a run on the maximal deck.
+constexpr std::array<std::array<char, 2>, 100> two_column_fields = [] {
+  std::array<std::array<char, 2>, 100> fields{};
+  for (int value = 0; value < 100; ++value) {
+    fields[static_cast<std::size_t>(value)] = {value < 10 ? ' ' : static_cast<char>('0' + value / 10),
+                                               static_cast<char>('0' + value % 10)};
+  }
+  return fields;
+}();
+
+// An integer field of `width` columns, as render_integer renders it.
+void put_index(char* at, int value, int width) {
+  if (width == 2 && value >= 0 && value < 100) {
+    const std::array<char, 2>& field = two_column_fields[static_cast<std::size_t>(value)];
+    at[0] = field[0];
+    at[1] = field[1];
+    return;
+  }
+  render_integer(at, value, width);
+}
+
 // The records of a listing rendered field by field straight into one
 // buffer, in the order and with the renderers that the record layer would
 // use for the same format and values: the walk of the format and the
@@ -60,9 +83,9 @@ void write_laid_out(OutputUnit& unit, const ListingLayout& layout, std::string_v
     char* at = record.data();
     for (std::size_t k = 0; k < per_record; ++k) {
       const Entry& entry = k < remaining ? entries[written + k] : fill;
-      render_integer(at, entry.row, layout.index_width);
+      put_index(at, entry.row, layout.index_width);
       at += layout.index_width;
-      render_integer(at, entry.column, layout.index_width);
+      put_index(at, entry.column, layout.index_width);
       at += layout.index_width;
       render_exponent(at, entry.value, layout.value_width, layout.decimals, layout.letter);
       at += layout.value_width;
