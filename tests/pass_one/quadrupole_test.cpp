@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "algebra/cleb.hpp"
@@ -152,6 +156,36 @@ TEST(Quadrupole, NaNRadialFactorGivesNaNElements) {
   EXPECT_TRUE(std::isnan(q.y3));
   EXPECT_TRUE(std::isnan(q.y2));
   EXPECT_TRUE(std::isnan(q.y4));
+}
+
+// The angular part of a pair is remembered per thread by jh and mh of its
+// orbits. Whatever was asked before, every call gives the bits of a first
+// call: the same pairs in two fresh threads, in opposite orders, give the
+// same bits.
+TEST(Quadrupole, RememberedAngularPartsGiveTheComputedElements) {
+  std::vector<Orbit> orbits;
+  for (int big_n = 0; big_n <= 4; ++big_n)
+    for (int l = big_n % 2; l <= big_n; l += 2)
+      for (int jh = l; jh <= l + 1; ++jh)
+        for (int mh = -1; mh <= jh + 1; ++mh)
+          if (jh > 0) orbits.push_back({(big_n - l) / 2 + 1, l, jh, mh});
+  using Bits = std::array<std::uint64_t, 5>;
+  const auto compute = [&](bool backwards) {
+    std::vector<Bits> bits(orbits.size() * orbits.size());
+    std::thread thread([&] {
+      for (std::size_t k = 0; k < bits.size(); ++k) {
+        const std::size_t at = backwards ? bits.size() - 1 - k : k;
+        const QuadrupoleElements q = quadrupole_elements(prepare(orbits[at / orbits.size()]),
+                                                         prepare(orbits[at % orbits.size()]), true);
+        bits[at] = {std::bit_cast<std::uint64_t>(q.y0), std::bit_cast<std::uint64_t>(q.y1),
+                    std::bit_cast<std::uint64_t>(q.y3), std::bit_cast<std::uint64_t>(q.y2),
+                    std::bit_cast<std::uint64_t>(q.y4)};
+      }
+    });
+    thread.join();
+    return bits;
+  };
+  EXPECT_EQ(compute(true), compute(false));
 }
 
 }  // namespace
