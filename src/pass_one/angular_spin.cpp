@@ -63,19 +63,13 @@ AngularSpinElements shell_elements(const PreparedOrbit& row, const PreparedOrbit
   return e;
 }
 
-// l, jh and mh within the two columns of a deck field.
-bool deck_sized(const PreparedOrbit& orbit) {
-  const auto two_columns = [](int x) { return x >= -9 && x <= 99; };
-  return two_columns(orbit.l) && two_columns(orbit.jh) && two_columns(orbit.mh);
-}
-
 }  // namespace
 
 AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
                                           bool sx_only) {
   // The operators act within one shell: same radial number, same l.
   if (row.n_from_zero != column.n_from_zero || row.l != column.l) return {};
-  if (cleb_table_per_call || !deck_sized(row) || !deck_sized(column)) {
+  if (cleb_table_per_call || !row.deck_sized || !column.deck_sized) {
     return shell_elements(row, column, sx_only);
   }
   // Within a shell the elements depend on l, jh and mh of the two orbits

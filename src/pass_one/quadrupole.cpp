@@ -15,12 +15,6 @@ namespace {
 // the listings depend on it to the last digit.
 constexpr double pi = 3.14159265;
 
-// jh and mh within the two columns of a deck field, the range over which the
-// shortcuts of the block are checked (quadrupole_test).
-bool deck_sized(const PreparedOrbit& orbit) {
-  return orbit.jh >= -9 && orbit.jh <= 99 && orbit.mh >= -9 && orbit.mh <= 99;
-}
-
 // What a pair's elements take from j and m of its two orbits: the reduced
 // coupling C0 and, for mu = 0, 1, 2, the two combinations A + B + C + D and
 // B - A - C + D of the four couplings of +-m(row) with +-m(column).
@@ -78,12 +72,10 @@ const AngularPart& remembered_angular_part(const PreparedOrbit& row, const Prepa
 
 QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedOrbit& column,
                                        bool radial_phase) {
-  const double s = -parity_sign(column.mh);
-  const double t = parity_sign(column.l);
-
-  // Shortcuts for orbits as a deck gives them; they change no bit of a
-  // listing. (The benchmarks' baseline takes none.)
-  const bool shortcuts = !cleb_table_per_call && deck_sized(row) && deck_sized(column);
+  // Shortcuts for orbits as a deck gives them (quadrupole_test checks their
+  // ground over that range); they change no bit of a listing. (The
+  // benchmarks' baseline takes none.)
+  const bool shortcuts = !cleb_table_per_call && row.deck_sized && column.deck_sized;
 
   // Reduced matrix element: geometric factor, the coupling of the two j to
   // rank 2 with projections +1/2 and -1/2, and the radial integral of r^2.
@@ -107,6 +99,8 @@ QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedO
   if (radial_phase) f = f * parity_sign(static_cast<long long>(row.n_from_zero) + column.n_from_zero);
   if (shortcuts && f == 0.0) return {};
 
+  const double s = -parity_sign(column.mh);
+  const double t = parity_sign(column.l);
   double first[3];
   double second[3];
   for (std::size_t component = 0; component < 3; ++component) {
