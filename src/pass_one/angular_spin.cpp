@@ -67,8 +67,7 @@ AngularSpinElements shell_elements(const PreparedOrbit& row, const PreparedOrbit
 
 AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
                                           bool sx_only) {
-  // The operators act within one shell: same radial number, same l.
-  if (row.n_from_zero != column.n_from_zero || row.l != column.l) return {};
+  if (!same_shell(row, column)) return {};
   if (cleb_table_per_call || !row.deck_sized || !column.deck_sized) {
     return shell_elements(row, column, sx_only);
   }

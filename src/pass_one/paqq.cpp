@@ -99,6 +99,8 @@ void compute_and_gather(Tables& tables, int n, bool radial_phase, bool sx_only) 
       gather(y3, i, j, q.y3);
       gather(y2, i, j, q.y2);
       gather(y4, i, j, q.y4);
+      // Most pairs are of two shells, which have no such element.
+      if (!same_shell(row, column)) continue;
       const AngularSpinElements a = angular_spin_elements(row, column, sx_only);
       gather(jx, i, j, a.jx);
       gather(jy, i, j, a.jy);
