@@ -1,5 +1,6 @@
 #include "records/listing.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -54,7 +55,8 @@ constexpr std::array<std::array<char, 2>, 100> two_column_fields = [] {
   return fields;
 }();
 
-// An integer field of `width` columns, as render_integer renders it.
+// An integer field of `width` columns, as render_integer renders it: rows,
+// columns and the record counter.
 void put_index(char* at, int value, int width) {
   if (width == 2 && value >= 0 && value < 100) {
     const std::array<char, 2>& field = two_column_fields[static_cast<std::size_t>(value)];
@@ -76,6 +78,8 @@ void write_laid_out(OutputUnit& unit, const ListingLayout& layout, std::string_v
   std::string record(per_record * static_cast<std::size_t>(entry_width) +
                          static_cast<std::size_t>(layout.label_width + layout.counter_width),
                      ' ');
+  std::string label_field(static_cast<std::size_t>(layout.label_width), ' ');
+  render_text(label_field.data(), label, layout.label_width);
   int counter = 0;
   for (std::size_t written = 0; written < entries.size(); written += per_record) {
     ++counter;
@@ -90,9 +94,9 @@ void write_laid_out(OutputUnit& unit, const ListingLayout& layout, std::string_v
       render_exponent(at, entry.value, layout.value_width, layout.decimals, layout.letter);
       at += layout.value_width;
     }
-    render_text(at, label, layout.label_width);
+    std::copy_n(label_field.data(), label_field.size(), at);
     at += layout.label_width;
-    render_integer(at, remaining <= per_record ? 0 : counter, layout.counter_width);
+    put_index(at, remaining <= per_record ? 0 : counter, layout.counter_width);
     unit.write_record(record);
   }
 }
