@@ -53,11 +53,27 @@ void r2mat() {
     // computed, in the row-major order of the lower triangle, which gives
     // the lists that storing the whole triangle first and then gathering it
     // gave; no table is kept.
+    // The element depends only on n and l of the two orbits, and successive
+    // columns of a row often share them (the projections of one j, the two
+    // j of one l): the element of the column before is taken again then,
+    // unless radelm writes messages of gam for it (n < 1 or l < 0), which
+    // it does at every call.
+    const Orbit* previous_row = nullptr;
+    const Orbit* previous_column = nullptr;
+    double previous = 0.0;
     const auto element = [&](int row, int column) {
       const Orbit& a = orbits[static_cast<std::size_t>(row - 1)];
       const Orbit& b = orbits[static_cast<std::size_t>(column - 1)];
+      const bool quiet = a.n >= 1 && a.l >= 0 && b.n >= 1 && b.l >= 0;
+      if (quiet && previous_row == &a && previous_column->n == b.n && previous_column->l == b.l) {
+        previous_column = &b;
+        return previous;
+      }
       double r = radelm(2, a.n - 1, a.l, b.n - 1, b.l);
       if (radial_phase) r = parity_sign(static_cast<long long>(a.n - 1) + (b.n - 1)) * r;
+      previous_row = &a;
+      previous_column = &b;
+      previous = r;
       return r;
     };
     write_listing(3, listing_format, ya, gather_lower_triangle(n, threshold, element));
