@@ -7,6 +7,6 @@ set -eu
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench
-build/bench/bench/spme_bench --benchmark_color=false "$@"
+build/bench/bench/spme_bench "$@"
 echo
 bench/compare_wall.sh build/bench
