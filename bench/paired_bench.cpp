@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "algebra/cleb.hpp"
-#include "deck_files.hpp"
+#include "support.hpp"
 #include "driver/run.hpp"
 
 namespace {
@@ -45,15 +45,22 @@ void cleb_general(benchmark::State& state) {
 }
 BENCHMARK(cleb_general)->Name(SPME_PAIRED("cleb_general"));
 
-// Both passes on the maximal deck, every unit backed by memory.
+// Both passes on the maximal deck, every unit backed by memory, each time in
+// a fresh thread (nothing remembered from the iteration before).
 void passes_memory(benchmark::State& state) {
   const spme_bench::MaxDeck& deck = spme_bench::max_deck();
   for (auto _ : state) {
-    const spme::MemoryRun run = spme::run_in_memory(deck.tamu, deck.tamur);
-    if (run.status != 0) state.SkipWithError("the run failed");
-    benchmark::DoNotOptimize(run.povel1.data());
+    spme_bench::in_fresh_thread([&] {
+      const spme::MemoryRun run = spme::run_in_memory(deck.tamu, deck.tamur);
+      if (run.status != 0) state.SkipWithError("the run failed");
+      benchmark::DoNotOptimize(run.povel1.data());
+    });
   }
 }
-BENCHMARK(passes_memory)->Name(SPME_PAIRED("passes_memory"))->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(passes_memory)
+    ->Name(SPME_PAIRED("passes_memory"))
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // the work is in another thread
+    ->Repetitions(5);
 
 }  // namespace
