@@ -82,7 +82,9 @@ void compute_and_gather(Tables& tables, int n, bool radial_phase, bool sx_only) 
   const auto gather = [&](Operator op, int i, int j, double x) {
     if (is_listed(x, threshold)) tables.lists[static_cast<std::size_t>(op)].push_back({i, j, x});
   };
-  for (int i = 0; i < n; ++i) tables.prepared[static_cast<std::size_t>(i)] = prepare(tables.orbits[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    tables.prepared[i] = prepare(tables.orbits[i]);
+  }
 
   for (int i = 1; i <= n; ++i) {
     const Orbit& row_orbit = tables.orbits[static_cast<std::size_t>(i - 1)];
