@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "algebra/cleb.hpp"
 #include "algebra/log_factorials.hpp"
 #include "exact_rational.hpp"
+#include "support/fresh_thread.hpp"
 
 namespace spme {
 namespace {
@@ -325,17 +325,12 @@ TEST(Cleb, RememberedCoefficientsAreTheComputedOnes) {
             if (two_j > 0 && std::abs(two_m1 + two_m2) <= two_j)
               arguments.push_back({two_j1 / 2.0, two_m1 / 2.0, two_j2 / 2.0, two_m2 / 2.0, two_j / 2.0,
                                    (two_m1 + two_m2) / 2.0});
+  const auto bits = [&](std::size_t k) {
+    const Arguments& a = arguments[k];
+    return std::bit_cast<std::uint64_t>(cleb(a.j1, a.m1, a.j2, a.m2, a.j, a.m));
+  };
   const auto compute = [&](bool backwards) {
-    std::vector<std::uint64_t> bits(arguments.size());
-    std::thread thread([&] {
-      for (std::size_t k = 0; k < arguments.size(); ++k) {
-        const std::size_t at = backwards ? arguments.size() - 1 - k : k;
-        const Arguments& a = arguments[at];
-        bits[at] = std::bit_cast<std::uint64_t>(cleb(a.j1, a.m1, a.j2, a.m2, a.j, a.m));
-      }
-    });
-    thread.join();
-    return bits;
+    return testing::in_fresh_thread(arguments.size(), backwards, bits);
   };
   const std::vector<std::uint64_t> forwards = compute(false);
   EXPECT_EQ(compute(true), forwards);

@@ -6,10 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "pass_one/angular_spin.hpp"
+#include "support/fresh_thread.hpp"
 
 namespace {
 
@@ -113,22 +113,16 @@ TEST(AngularSpin, RememberedElementsAreTheComputedOnes) {
   for (int l = 0; l <= 5; ++l)
     for (int jh = l - 1; jh <= l + 2; ++jh)
       for (int mh = -2; mh <= jh + 2; ++mh) orbits.push_back({1, l, jh, mh});
-  using Bits = std::array<std::uint64_t, 5>;
   const auto compute = [&](bool backwards, bool sx_only) {
-    std::vector<Bits> bits(orbits.size() * orbits.size());
-    std::thread thread([&] {
-      for (std::size_t k = 0; k < bits.size(); ++k) {
-        const std::size_t at = backwards ? bits.size() - 1 - k : k;
-        const Orbit& row = orbits[at / orbits.size()];
-        const Orbit& column = orbits[at % orbits.size()];
-        const AngularSpinElements e = angular_spin_elements(prepare(row), prepare(column), sx_only);
-        bits[at] = {std::bit_cast<std::uint64_t>(e.jx), std::bit_cast<std::uint64_t>(e.jy),
-                    std::bit_cast<std::uint64_t>(e.sx), std::bit_cast<std::uint64_t>(e.sy),
-                    std::bit_cast<std::uint64_t>(e.sz)};
-      }
+    return spme::testing::in_fresh_thread(orbits.size() * orbits.size(), backwards, [&](std::size_t k) {
+      const Orbit& row = orbits[k / orbits.size()];
+      const Orbit& column = orbits[k % orbits.size()];
+      const AngularSpinElements e = angular_spin_elements(prepare(row), prepare(column), sx_only);
+      return std::array<std::uint64_t, 5>{
+          std::bit_cast<std::uint64_t>(e.jx), std::bit_cast<std::uint64_t>(e.jy),
+          std::bit_cast<std::uint64_t>(e.sx), std::bit_cast<std::uint64_t>(e.sy),
+          std::bit_cast<std::uint64_t>(e.sz)};
     });
-    thread.join();
-    return bits;
   };
   for (const bool sx_only : {false, true}) {
     SCOPED_TRACE(sx_only ? "Sx only" : "all ten");

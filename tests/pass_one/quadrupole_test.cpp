@@ -7,11 +7,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "algebra/cleb.hpp"
 #include "pass_one/quadrupole.hpp"
+#include "support/fresh_thread.hpp"
 
 namespace {
 
@@ -169,21 +169,15 @@ TEST(Quadrupole, RememberedAngularPartsGiveTheComputedElements) {
       for (int jh = l; jh <= l + 1; ++jh)
         for (int mh = -1; mh <= jh + 1; ++mh)
           if (jh > 0) orbits.push_back({(big_n - l) / 2 + 1, l, jh, mh});
-  using Bits = std::array<std::uint64_t, 5>;
   const auto compute = [&](bool backwards) {
-    std::vector<Bits> bits(orbits.size() * orbits.size());
-    std::thread thread([&] {
-      for (std::size_t k = 0; k < bits.size(); ++k) {
-        const std::size_t at = backwards ? bits.size() - 1 - k : k;
-        const QuadrupoleElements q = quadrupole_elements(prepare(orbits[at / orbits.size()]),
-                                                         prepare(orbits[at % orbits.size()]), true);
-        bits[at] = {std::bit_cast<std::uint64_t>(q.y0), std::bit_cast<std::uint64_t>(q.y1),
-                    std::bit_cast<std::uint64_t>(q.y3), std::bit_cast<std::uint64_t>(q.y2),
-                    std::bit_cast<std::uint64_t>(q.y4)};
-      }
+    return spme::testing::in_fresh_thread(orbits.size() * orbits.size(), backwards, [&](std::size_t k) {
+      const QuadrupoleElements q = quadrupole_elements(prepare(orbits[k / orbits.size()]),
+                                                       prepare(orbits[k % orbits.size()]), true);
+      return std::array<std::uint64_t, 5>{
+          std::bit_cast<std::uint64_t>(q.y0), std::bit_cast<std::uint64_t>(q.y1),
+          std::bit_cast<std::uint64_t>(q.y3), std::bit_cast<std::uint64_t>(q.y2),
+          std::bit_cast<std::uint64_t>(q.y4)};
     });
-    thread.join();
-    return bits;
   };
   EXPECT_EQ(compute(true), compute(false));
 }
