@@ -134,10 +134,11 @@ double cleb(double j1, double m1, double j2, double m2, double j, double m) {
   return coefficient(j1, m1, j2, m2, j, m, build_log_factorials());
 #else
   // Coefficients already computed in this thread, by the bits of their six
-  // arguments. Pass one asks for some 10,000 coefficients on the maximal
-  // deck but only about 1,000 different ones; the doublings and selection
-  // rules alone cost about twice a look-up, and a general-case coefficient
-  // a logarithm and an exponential per term on top.
+  // arguments. The element blocks, which remember their own results too,
+  // still ask for some 5,000 coefficients on the maximal deck, about 1,000
+  // different ones; the doublings and selection rules alone cost about
+  // twice a look-up, and a general-case coefficient a logarithm and an
+  // exponential per term on top.
   thread_local Remembered<std::array<std::uint64_t, 6>, double, 12> remembered;
   const std::array<std::uint64_t, 6> key = {
       std::bit_cast<std::uint64_t>(j1), std::bit_cast<std::uint64_t>(m1),
