@@ -1,5 +1,6 @@
 #include "algebra/gam.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,39 @@ constexpr double pi = 3.14159265358979;
 // Once the integer part of x + 0.1 no longer fits an int the product has
 // long overflowed: Gamma is infinite in double from about 171.6 on.
 constexpr double classification_limit = 2147483648.0;  // 2^31
+
+// gam(k) and gam(k + 1/2) for k below this bound come from tables. From
+// k = 172 on both are infinite.
+constexpr int tabled = 200;
+
+// Entry k of each table is gam's product stopped after its factor for k:
+// gam runs the same products from the start for every argument, so the
+// running product passes through exactly the same roundings. The radial
+// integrals ask for some 20 Gamma values per element; the loops of gam took
+// a tenth of a whole run on the maximal deck.
+struct GammaTables {
+  std::array<double, tabled> integer{};       // Gamma(k), k >= 1
+  std::array<double, tabled> half_integer{};  // Gamma(k + 1/2), k >= 1
+
+  GammaTables() {
+    double product = 1.0;
+    integer[1] = product;
+    for (int k = 2; k < tabled; ++k) {
+      if (k >= 3) product = product * static_cast<double>(k - 1);
+      integer[static_cast<std::size_t>(k)] = product;
+    }
+    product = std::sqrt(pi);
+    for (int k = 1; k < tabled; ++k) {
+      product = (product * static_cast<double>(2 * k - 1)) / 2.0;
+      half_integer[static_cast<std::size_t>(k)] = product;
+    }
+  }
+};
+
+const GammaTables& gamma_tables() {
+  static const GammaTables tables;
+  return tables;
+}
 
 }  // namespace
 
@@ -58,6 +92,17 @@ double gam(double x) {
     if (std::isinf(result)) break;  // stays infinite; spares a long loop
   }
   return result;
+}
+
+double gam_of(int n) {
+  if (n < 1 || n >= tabled) return gam(static_cast<double>(n));
+  return gamma_tables().integer[static_cast<std::size_t>(n)];
+}
+
+double gam_of_half(int n) {
+  // Gamma(1/2) is not in the table: gam rejects 0.5.
+  if (n < 1 || n >= tabled) return gam(static_cast<double>(n) + 0.5);
+  return gamma_tables().half_integer[static_cast<std::size_t>(n)];
 }
 
 }  // namespace spme

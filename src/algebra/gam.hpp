@@ -7,4 +7,10 @@ namespace spme {
 // a quiet NaN.
 double gam(double x);
 
+// gam(n) and gam(n + 1/2) for an integer n, bit for bit, from tables built
+// once with gam's own products. An argument gam would reject, or one beyond
+// the tables, goes to gam itself, message included.
+double gam_of(int n);
+double gam_of_half(int n);
+
 }  // namespace spme

@@ -4,8 +4,6 @@
 
 namespace spme {
 
-namespace {
-
 // Entry i holds ln(i!) as the running sum ln 2 + ln 3 + ... + ln i, added in
 // that order. The Clebsch-Gordan values are fixed to the last bit by this
 // table, so it must be accumulated term by term and not replaced by lgamma,
@@ -21,8 +19,6 @@ std::array<double, log_factorial_count> build_log_factorials() {
   }
   return table;
 }
-
-}  // namespace
 
 const std::array<double, log_factorial_count>& log_factorials() {
   // Built on first use; the initialisation of a function-local static is

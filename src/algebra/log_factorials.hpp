@@ -9,4 +9,7 @@ namespace spme {
 inline constexpr int log_factorial_count = 500;
 const std::array<double, log_factorial_count>& log_factorials();
 
+// Builds the table afresh: 498 logarithms.
+std::array<double, log_factorial_count> build_log_factorials();
+
 }  // namespace spme

@@ -2,36 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "algebra/gam.hpp"
+#include "support/remembered.hpp"
 
 namespace spme {
 
 namespace {
 
-// Every Gamma argument below is an integer or an integer plus one half,
-// formed exactly in double.
-double gam_of(int n) { return gam(static_cast<double>(n)); }
-double gam_of_half(int n) { return gam(static_cast<double>(n) + 0.5); }  // Gamma(n + 1/2)
-
-}  // namespace
-
 // For even lam + l1 + l2 the value is (-1)^(n1 + n2) times the integral of
 // R1(r) r^lam R2(r) r^2 dr over the normalised oscillator functions, written
 // as a finite sum of quotients of Gamma values; the order of every product
-// and quotient below fixes the last bit of the result.
-double radelm(int lam, int n1, int l1, int n2, int l2) {
-  // A multipole of rank lam couples only orbital momenta within lam of each
-  // other ...
+// and quotient below fixes the last bit of the result. The arguments have
+// passed both selection rules of radelm. Every Gamma argument is an integer
+// or an integer plus one half: gam_of(n) is gam(n), gam_of_half(n) is
+// gam(n + 1/2).
+double radial_sum(int lam, int n1, int l1, int n2, int l2) {
   const int a = lam + l2 - l1;
   const int b = lam + l1 - l2;
-  if (a < 0 || b < 0) return 0.0;
-
-  // ... and r^lam changes the oscillator quanta 2n + l by at most lam.
-  const int quanta1 = 2 * n1 + l1;
-  const int quanta2 = 2 * n2 + l2;
-  if (quanta1 > quanta2 + lam || quanta1 < quanta2 - lam) return 0.0;
-
   const int tau1 = a / 2;
   const int tau2 = b / 2;
   const int parity = a - 2 * tau1;  // 1 when lam + l1 + l2 is odd
@@ -88,6 +77,38 @@ double radelm(int lam, int n1, int l1, int n2, int l2) {
     }
   }
   return w * sum;
+}
+
+// n and l of an element that radelm remembers: none negative, so gam writes
+// no message for it and every message still appears at every call that
+// makes it.
+bool rememberable(int lam, int n1, int l1, int n2, int l2) {
+  const auto in_range = [](int x) { return x >= 0 && x < 128; };
+  return in_range(lam) && in_range(n1) && in_range(l1) && in_range(n2) && in_range(l2);
+}
+
+}  // namespace
+
+double radelm(int lam, int n1, int l1, int n2, int l2) {
+  // A multipole of rank lam couples only orbital momenta within lam of each
+  // other ...
+  const int a = lam + l2 - l1;
+  const int b = lam + l1 - l2;
+  if (a < 0 || b < 0) return 0.0;
+
+  // ... and r^lam changes the oscillator quanta 2n + l by at most lam.
+  const int quanta1 = 2 * n1 + l1;
+  const int quanta2 = 2 * n2 + l2;
+  if (quanta1 > quanta2 + lam || quanta1 < quanta2 - lam) return 0.0;
+
+  if (!rememberable(lam, n1, l1, n2, l2)) return radial_sum(lam, n1, l1, n2, l2);
+  // The element of a pair depends only on n and l of its two orbits, and a
+  // set of 99 orbits has some 20 different (n, l): the pair loops of both
+  // passes ask 40,000 times a run for a few hundred elements.
+  thread_local Remembered<std::uint64_t, double, 10> remembered;
+  const std::uint64_t key = std::uint64_t(lam) << 28 | std::uint64_t(n1) << 21 |
+                            std::uint64_t(l1) << 14 | std::uint64_t(n2) << 7 | std::uint64_t(l2);
+  return remembered.get(key, mix_hash(0, key), [&] { return radial_sum(lam, n1, l1, n2, l2); });
 }
 
 }  // namespace spme

@@ -1,16 +1,18 @@
 #include "pass_one/angular_spin.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "algebra/cleb.hpp"
+#include "support/remembered.hpp"
 
 namespace spme {
 
-AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
-                                          bool sx_only) {
+namespace {
+
+// The elements of two orbits of one shell (same n and l).
+AngularSpinElements shell_elements(const PreparedOrbit& row, const PreparedOrbit& column, bool sx_only) {
   AngularSpinElements e;
-  // The operators act within one shell: same radial number, same l.
-  if (row.n_from_zero != column.n_from_zero || row.l != column.l) return e;
   const int l = row.l;
   const double ld = row.l_double;
 
@@ -59,6 +61,25 @@ AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const Prepar
                        cleb(0.5, -0.5, ld, row.m + 0.5, column.j, row.m);
   e.sz = (parity_sign(static_cast<long long>(l) - column.mh) * (same_m * t)) / 2.0;
   return e;
+}
+
+}  // namespace
+
+AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
+                                          bool sx_only) {
+  if (!same_shell(row, column)) return {};
+  if (cleb_table_per_call || !row.deck_sized || !column.deck_sized) {
+    return shell_elements(row, column, sx_only);
+  }
+  // Within a shell the elements depend on l, jh and mh of the two orbits
+  // only (and on the spin-extent flag): the same-shell pairs of the maximal
+  // deck ask for them 2,300 times, for some 600 different ones, each of
+  // which costs four to six calls of cleb.
+  thread_local Remembered<std::uint64_t, AngularSpinElements, 11> remembered;
+  const auto bits = [](int x) { return static_cast<std::uint64_t>(x + 9); };  // 0 to 108
+  const std::uint64_t key = std::uint64_t{sx_only} << 35 | bits(row.l) << 28 | bits(row.jh) << 21 |
+                            bits(row.mh) << 14 | bits(column.jh) << 7 | bits(column.mh);
+  return remembered.get(key, mix_hash(0, key), [&] { return shell_elements(row, column, sx_only); });
 }
 
 }  // namespace spme

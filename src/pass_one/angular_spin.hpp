@@ -14,6 +14,12 @@ struct AngularSpinElements {
   double sz = 0.0;
 };
 
+// The operators act within one shell: orbits of the same radial number and
+// the same l. The block stores nothing for a pair of different shells.
+inline bool same_shell(const PreparedOrbit& row, const PreparedOrbit& column) {
+  return row.n_from_zero == column.n_from_zero && row.l == column.l;
+}
+
 // `sx_only`: the deck's spin-extent flag is on, Sy and Sz are not wanted.
 AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
                                           bool sx_only);

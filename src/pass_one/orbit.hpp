@@ -23,16 +23,21 @@ struct PreparedOrbit {
   double j = 0.0;         // jh - 1/2, exact
   double m = 0.0;         // mh - 1/2, exact
   double l_double = 0.0;  // l, the orbital momentum coupled with the spin
+  // l, jh and mh within the two columns of a deck field (-9 to 99): the
+  // range over which the shortcuts of the element blocks are checked.
+  bool deck_sized = false;
 };
 
 inline PreparedOrbit prepare(const Orbit& orbit) {
+  const auto two_columns = [](int x) { return x >= -9 && x <= 99; };
   return {orbit.n - 1,
           orbit.l,
           orbit.jh,
           orbit.mh,
           static_cast<double>(orbit.jh) - 0.5,
           static_cast<double>(orbit.mh) - 0.5,
-          static_cast<double>(orbit.l)};
+          static_cast<double>(orbit.l),
+          two_columns(orbit.l) && two_columns(orbit.jh) && two_columns(orbit.mh)};
 }
 
 }  // namespace spme

@@ -26,23 +26,13 @@ constexpr std::array<std::string_view, operator_count> ya = {"Y0", "Y1", "Y3", "
                                                              "JX", "JY", "SX", "SY", "SZ"};
 constexpr std::string_view den = "/2 ";
 
-// A 99 x 99 operator matrix, element (row, column) from 1; only the lower
-// triangle of the current set is ever written or read.
-class Matrix {
- public:
-  double& operator()(int row, int column) {
-    return cells_[static_cast<std::size_t>((row - 1) * max_orbits + (column - 1))];
-  }
-
- private:
-  std::array<double, max_orbits * max_orbits> cells_{};
-};
-
 struct Tables {
-  std::array<Matrix, operator_count> matrices;  // indexed by Operator
   std::array<Orbit, max_orbits> orbits;
+  std::array<PreparedOrbit, max_orbits> prepared;
   std::array<double, max_orbits> projections{};
   std::array<double, max_orbits> orbit_values{};
+  // The gathered lists of the current set, indexed by Operator.
+  std::array<std::vector<Entry>, operator_count> lists;
 };
 
 const Format header_format{"(6I2)"};
@@ -81,36 +71,45 @@ void write_reals(int unit, const Format& format, const std::array<double, max_or
   write_records(unit, format, values);
 }
 
-void compute_elements(Tables& tables, int n, bool radial_phase, bool sx_only) {
-  auto& m = tables.matrices;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= i; ++j) {
-      for (Operator op : {y0, y1, y2, y3, y4, jx, jy, sx}) m[op](i, j) = 0.0;
-      if (!sx_only) m[sy](i, j) = m[sz](i, j) = 0.0;
-    }
+// Computes the elements of every pair (row I, column J <= I), row by row,
+// and gathers each into its operator's list as it comes. Each list so holds
+// its elements in the row-major order of the lower triangle, exactly as if
+// the ten matrices were filled first and gathered afterwards; the matrices
+// are not kept. (Written once and read back once, ten 99 x 99 tables of
+// doubles cost a fifth of the time of pass one in cache misses.)
+void compute_and_gather(Tables& tables, int n, bool radial_phase, bool sx_only) {
+  for (std::vector<Entry>& list : tables.lists) list.clear();
+  const auto gather = [&](Operator op, int i, int j, double x) {
+    if (is_listed(x, threshold)) tables.lists[static_cast<std::size_t>(op)].push_back({i, j, x});
+  };
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    tables.prepared[i] = prepare(tables.orbits[i]);
   }
+
   for (int i = 1; i <= n; ++i) {
     const Orbit& row_orbit = tables.orbits[static_cast<std::size_t>(i - 1)];
     // The signed projection m (-1)^(l - m - 1/2) of every orbit.
     tables.projections[static_cast<std::size_t>(i - 1)] =
         (static_cast<double>(row_orbit.mh) - 0.5) *
         parity_sign(static_cast<long long>(row_orbit.l) - row_orbit.mh);
-    const PreparedOrbit row = prepare(row_orbit);
+    const PreparedOrbit& row = tables.prepared[static_cast<std::size_t>(i - 1)];
     for (int j = 1; j <= i; ++j) {
-      const PreparedOrbit column = prepare(tables.orbits[static_cast<std::size_t>(j - 1)]);
+      const PreparedOrbit& column = tables.prepared[static_cast<std::size_t>(j - 1)];
       const QuadrupoleElements q = quadrupole_elements(row, column, radial_phase);
-      m[y0](i, j) = q.y0;
-      m[y1](i, j) = q.y1;
-      m[y3](i, j) = q.y3;
-      m[y2](i, j) = q.y2;
-      m[y4](i, j) = q.y4;
+      gather(y0, i, j, q.y0);
+      gather(y1, i, j, q.y1);
+      gather(y3, i, j, q.y3);
+      gather(y2, i, j, q.y2);
+      gather(y4, i, j, q.y4);
+      // Most pairs are of two shells, which have no such element.
+      if (!same_shell(row, column)) continue;
       const AngularSpinElements a = angular_spin_elements(row, column, sx_only);
-      m[jx](i, j) = a.jx;
-      m[jy](i, j) = a.jy;
-      m[sx](i, j) = a.sx;
+      gather(jx, i, j, a.jx);
+      gather(jy, i, j, a.jy);
+      gather(sx, i, j, a.sx);
       if (!sx_only) {
-        m[sy](i, j) = a.sy;
-        m[sz](i, j) = a.sz;
+        gather(sy, i, j, a.sy);
+        gather(sz, i, j, a.sz);
       }
     }
   }
@@ -133,13 +132,8 @@ void paqq() {
     const int n = set_size(count);
     read_orbits(*tables, n);
     write_echo(*tables, n);
-    compute_elements(*tables, n, radial_phase, sx_only);
-    std::array<std::vector<Entry>, operator_count> lists;
-    for (int op = 0; op < listed; ++op) {
-      Matrix& matrix = tables->matrices[static_cast<std::size_t>(op)];
-      lists[static_cast<std::size_t>(op)] =
-          gather_lower_triangle(n, threshold, [&](int i, int j) { return matrix(i, j); });
-    }
+    compute_and_gather(*tables, n, radial_phase, sx_only);
+    const auto& lists = tables->lists;
     for (int op = y0; op <= jy; ++op)
       write_listing(2, listing_format, ya[static_cast<std::size_t>(op)], lists[static_cast<std::size_t>(op)]);
     write_reals(2, projection_format, tables->projections, n);

@@ -1,7 +1,6 @@
 #include "pass_two/r2mat.hpp"
 
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "algebra/parity.hpp"
@@ -32,12 +31,6 @@ struct Orbit {
 }  // namespace
 
 void r2mat() {
-  // rsq(row, column) from 1; the lower triangle of each set is overwritten
-  // before it is read.
-  auto rsq = std::make_unique<std::array<double, max_orbits * max_orbits>>();
-  auto element = [&](int row, int column) -> double& {
-    return (*rsq)[static_cast<std::size_t>((row - 1) * max_orbits + (column - 1))];
-  };
   std::array<Orbit, max_orbits> orbits{};
 
   std::array<int, 4> counts{};
@@ -56,16 +49,33 @@ void r2mat() {
     }
     read_records(1, orbit_format, places);
 
-    for (int i = 1; i <= n; ++i) {
-      const Orbit& row = orbits[static_cast<std::size_t>(i - 1)];
-      for (int j = 1; j <= i; ++j) {
-        const Orbit& column = orbits[static_cast<std::size_t>(j - 1)];
-        double r = radelm(2, row.n - 1, row.l, column.n - 1, column.l);
-        if (radial_phase) r = parity_sign(static_cast<long long>(row.n - 1) + (column.n - 1)) * r;
-        element(i, j) = r;
+    // Element (row, column) of rsq. Each is gathered as soon as it is
+    // computed, in the row-major order of the lower triangle, which gives
+    // the lists that storing the whole triangle first and then gathering it
+    // gave; no table is kept.
+    // The element depends only on n and l of the two orbits, and successive
+    // columns of a row often share them (the projections of one j, the two
+    // j of one l): the element of the column before is taken again then,
+    // unless radelm writes messages of gam for it (n < 1 or l < 0), which
+    // it does at every call.
+    const Orbit* previous_row = nullptr;
+    const Orbit* previous_column = nullptr;
+    double previous = 0.0;
+    const auto element = [&](int row, int column) {
+      const Orbit& a = orbits[static_cast<std::size_t>(row - 1)];
+      const Orbit& b = orbits[static_cast<std::size_t>(column - 1)];
+      const bool quiet = a.n >= 1 && a.l >= 0 && b.n >= 1 && b.l >= 0;
+      if (quiet && previous_row == &a && previous_column->n == b.n && previous_column->l == b.l) {
+        previous_column = &b;
+        return previous;
       }
-    }
-
+      double r = radelm(2, a.n - 1, a.l, b.n - 1, b.l);
+      if (radial_phase) r = parity_sign(static_cast<long long>(a.n - 1) + (b.n - 1)) * r;
+      previous_row = &a;
+      previous_column = &b;
+      previous = r;
+      return r;
+    };
     write_listing(3, listing_format, ya, gather_lower_triangle(n, threshold, element));
   }
 }

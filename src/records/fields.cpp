@@ -1,127 +1,238 @@
 #include "records/fields.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
+
+#include "support/remembered.hpp"
 
 namespace spme {
 namespace {
 
-// Right-aligns `text` in `width` columns, or fills them with asterisks.
-void put_right_aligned(std::string& out, std::string_view text, int width) {
+// Right-aligns `text` in the `width` columns at `field`, or fills them with
+// asterisks.
+void put_right_aligned(char* field, std::string_view text, int width) {
   const auto w = static_cast<std::size_t>(width);
   if (text.size() > w) {
-    out.append(w, '*');
+    std::memset(field, '*', w);
     return;
   }
-  out.append(w - text.size(), ' ');
-  out.append(text);
+  std::memset(field, ' ', w - text.size());
+  std::memcpy(field + (w - text.size()), text.data(), text.size());
 }
 
 // Infinity, -Infinity, Inf, -Inf or NaN, whichever fits.
-void render_non_finite(std::string& out, double value, int width) {
+void render_non_finite(char* field, double value, int width) {
   if (std::isnan(value)) {
-    put_right_aligned(out, "NaN", width);
+    put_right_aligned(field, "NaN", width);
     return;
   }
   const bool negative = std::signbit(value);
   const std::string_view word = width >= (negative ? 9 : 8) ? "Infinity" : "Inf";
   std::string text = negative ? "-" : "";
   text += word;
-  put_right_aligned(out, text, width);
+  put_right_aligned(field, text, width);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-void render_integer(std::string& out, long long value, int width) {
-  std::array<char, 24> buffer{};
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  (void)ec;  // 24 characters hold every 64-bit integer
-  put_right_aligned(out, std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
+// Ew.d / Dw.d as the rules give it, for any value and width.
+void convert_exponent(char* field, double value, int width, int decimals, char letter) {
+  if (!std::isfinite(value)) {
+    render_non_finite(field, value, width);
+    return;
+  }
+  const auto w = static_cast<std::size_t>(width);
+  if (value == 0.0) {
+    // Any number of zeros, then the exponent 0.
+    const std::size_t sign = std::signbit(value) ? 1 : 0;
+    const std::size_t length = sign + 2 + static_cast<std::size_t>(decimals) + 4;
+    if (length > w) {
+      std::memset(field, '*', w);
+      return;
+    }
+    char* at = std::fill_n(field, w - length, ' ');
+    if (sign != 0) *at++ = '-';
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, decimals, '0');
+    *at++ = letter;
+    std::memcpy(at, "+00", 3);
+    return;
+  }
+  // d significant digits as D.DDDDDe±X, correctly rounded; a carry such as
+  // 9.999996 -> 1.00000e+01 is already folded into the exponent.
+  std::array<char, 1024> sci;  // only the converted part is read
+  auto [end, ec] = std::to_chars(sci.data(), sci.data() + sci.size(), std::fabs(value),
+                                 std::chars_format::scientific, decimals - 1);
+  if (ec != std::errc{}) {
+    std::memset(field, '*', w);
+    return;
+  }
+  // Sign, "0.", the digits, the exponent part.
+  std::array<char, sci.size() + 8> text;
+  char* at = text.data();
+  if (std::signbit(value)) *at++ = '-';
+  *at++ = '0';
+  *at++ = '.';
+  const char* c = sci.data();
+  for (; *c != 'e'; ++c) {
+    if (*c != '.') *at++ = *c;
+  }
+  const bool negative_exponent = c[1] == '-';
+  int exponent = 0;
+  for (c += 2; c != end; ++c) exponent = exponent * 10 + (*c - '0');
+  if (negative_exponent) exponent = -exponent;
+  exponent += 1;  // D.DDDDD x 10^X is 0.DDDDDD x 10^(X+1)
+  const int magnitude = std::abs(exponent);
+  if (magnitude <= 99) *at++ = letter;
+  *at++ = exponent < 0 ? '-' : '+';
+  if (magnitude > 99) *at++ = static_cast<char>('0' + magnitude / 100);
+  *at++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *at++ = static_cast<char>('0' + magnitude % 10);
+  put_right_aligned(field, std::string_view(text.data(), static_cast<std::size_t>(at - text.data())),
                     width);
 }
 
-void render_fixed(std::string& out, double value, int width, int decimals) {
+// Copies 1 to 16 characters. Two overlapping copies of a fixed size compile
+// to a few moves, where memcpy of a variable size is a library call.
+void copy_short(char* to, const char* from, int count) {
+  const auto n = static_cast<std::size_t>(count);
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
+// An exponent field as convert_exponent renders it, remembered in this
+// thread by the value's bits and the descriptor. A run on a maximal deck
+// renders some 29,000 values but only 3,500 to 4,500 different ones (a
+// matrix element depends on a few quantum numbers of its pair), and the
+// correctly rounded conversion to six digits (std::to_chars with a
+// precision) costs about 600 instructions, more than the rest of a listing
+// record; a look-up costs a tenth of that. The table keeps 8,192 fields.
+constexpr int max_remembered_width = 16;
+
+struct ExponentField {
+  std::uint64_t bits = 0;
+  std::uint64_t descriptor = 0;  // width, letter and decimals
+  bool operator==(const ExponentField&) const = default;
+};
+
+void remembered_exponent(char* field, double value, int width, int decimals, char letter) {
+  thread_local Remembered<ExponentField, std::array<char, max_remembered_width>, 14> remembered;
+  const ExponentField key{std::bit_cast<std::uint64_t>(value),
+                          static_cast<std::uint64_t>(width) |
+                              static_cast<std::uint64_t>(static_cast<unsigned char>(letter)) << 8 |
+                              static_cast<std::uint64_t>(decimals) << 16};
+  const std::array<char, max_remembered_width>& text =
+      remembered.get(key, mix_hash(mix_hash(0, key.bits), key.descriptor), [&] {
+        std::array<char, max_remembered_width> converted{};
+        convert_exponent(converted.data(), value, width, decimals, letter);
+        return converted;
+      });
+  copy_short(field, text.data(), width);
+}
+
+// Appends the `width` columns that `render` fills.
+template <class Render>
+void append_field(std::string& out, int width, Render render) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width));
+  render(out.data() + at);
+}
+
+}  // namespace
+
+void render_integer(char* field, long long value, int width) {
+  // Digits from the right end of the field, then the sign, then blanks; no
+  // library call, as a listing record has nine of these fields.
+  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
+  char* at = field + width;
+  do {
+    if (at == field) break;
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (magnitude != 0 || (value < 0 && at == field)) {
+    std::memset(field, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  if (value < 0) *--at = '-';
+  while (at != field) *--at = ' ';
+}
+
+void render_fixed(char* field, double value, int width, int decimals) {
   if (!std::isfinite(value)) {
-    render_non_finite(out, value, width);
+    render_non_finite(field, value, width);
     return;
   }
   // The largest double has 309 integer digits; the widest field of the
   // program has 8 decimals, but any precision up to a few hundred fits.
-  std::array<char, 1024> buffer{};
+  std::array<char, 1024> buffer;  // only the converted part is read
   buffer[0] = '-';
   char* const digits = buffer.data() + 1;
   auto [end, ec] = std::to_chars(digits, buffer.data() + buffer.size(), std::fabs(value),
                                  std::chars_format::fixed, decimals);
   if (ec != std::errc{} || end == buffer.data() + buffer.size()) {
-    out.append(static_cast<std::size_t>(width), '*');
+    std::memset(field, '*', static_cast<std::size_t>(width));
     return;
   }
   // The point stays even with no decimals after it: F3.0 of 2.0 is " 2.".
   if (decimals == 0) *end++ = '.';
   // A negative value keeps its sign even when it rounds to zero, and so does
   // a negative zero.
-  const char* begin = std::signbit(value) ? buffer.data() : digits;
-  std::string_view text(begin, static_cast<std::size_t>(end - begin));
-  if (text.size() == static_cast<std::size_t>(width) + 1 && digits[0] == '0' && digits[1] == '.') {
+  char* begin = std::signbit(value) ? buffer.data() : digits;
+  if (end - begin == static_cast<std::ptrdiff_t>(width) + 1 && digits[0] == '0' && digits[1] == '.') {
     // One column too many and a zero integer part: the zero goes.
-    std::string shortened(text.substr(0, static_cast<std::size_t>(digits - begin)));
-    shortened.append(digits + 1, end);
-    put_right_aligned(out, shortened, width);
+    std::copy_backward(begin, digits, digits + 1);
+    ++begin;
+  }
+  put_right_aligned(field, std::string_view(begin, static_cast<std::size_t>(end - begin)), width);
+}
+
+void render_exponent(char* field, double value, int width, int decimals, char letter) {
+  if (width < 1 || width > max_remembered_width) {
+    convert_exponent(field, value, width, decimals, letter);
     return;
   }
-  put_right_aligned(out, text, width);
+  remembered_exponent(field, value, width, decimals, letter);
+}
+
+void render_text(char* field, std::string_view text, int width) {
+  const auto w = static_cast<std::size_t>(width);
+  if (text.size() >= w) {
+    std::memcpy(field, text.data(), w);
+  } else {
+    std::memset(field, ' ', w - text.size());
+    std::memcpy(field + (w - text.size()), text.data(), text.size());
+  }
+}
+
+void render_integer(std::string& out, long long value, int width) {
+  append_field(out, width, [&](char* field) { render_integer(field, value, width); });
+}
+
+void render_fixed(std::string& out, double value, int width, int decimals) {
+  append_field(out, width, [&](char* field) { render_fixed(field, value, width, decimals); });
 }
 
 void render_exponent(std::string& out, double value, int width, int decimals, char letter) {
-  if (!std::isfinite(value)) {
-    render_non_finite(out, value, width);
-    return;
-  }
-  std::string text = std::signbit(value) ? "-0." : "0.";
-  int exponent = 0;
-  if (value == 0.0) {
-    text.append(static_cast<std::size_t>(decimals), '0');
-  } else {
-    // d significant digits as D.DDDDDe±X, correctly rounded; a carry such as
-    // 9.999996 -> 1.00000e+01 is already folded into the exponent.
-    std::array<char, 1024> buffer{};
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                   std::chars_format::scientific, decimals - 1);
-    if (ec != std::errc{}) {
-      out.append(static_cast<std::size_t>(width), '*');
-      return;
-    }
-    const std::string_view sci(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-    const std::size_t e = sci.find('e');
-    for (char c : sci.substr(0, e)) {
-      if (c != '.') text += c;
-    }
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
-    exponent += 1;  // D.DDDDD x 10^X is 0.DDDDDD x 10^(X+1)
-  }
-  text += std::abs(exponent) <= 99 ? std::string(1, letter) : std::string();
-  text += exponent < 0 ? '-' : '+';
-  const int magnitude = std::abs(exponent);
-  if (magnitude > 99) text += static_cast<char>('0' + magnitude / 100);
-  text += static_cast<char>('0' + magnitude / 10 % 10);
-  text += static_cast<char>('0' + magnitude % 10);
-  put_right_aligned(out, text, width);
+  append_field(out, width, [&](char* field) { render_exponent(field, value, width, decimals, letter); });
 }
 
 void render_text(std::string& out, std::string_view text, int width) {
-  const auto w = static_cast<std::size_t>(width);
-  if (text.size() >= w) {
-    out.append(text.substr(0, w));
-  } else {
-    out.append(w - text.size(), ' ');
-    out.append(text);
-  }
+  append_field(out, width, [&](char* field) { render_text(field, text, width); });
 }
 
 std::optional<int> parse_integer(std::string_view field) {

@@ -18,9 +18,13 @@ struct Entry {
   double value = 0.0;
 };
 
-// The elements (row, column) of the lower triangle of an n-orbit set whose
-// magnitude is not below `threshold`, row by row: (1,1), (2,1), (2,2), ...
-// A NaN is never below the threshold, so it is kept and shows in the listing.
+// Whether an element is listed: its magnitude is not below `threshold`. The
+// comparison is strict, and a NaN is never below the threshold, so it is
+// kept and shows in the listing.
+inline bool is_listed(double x, double threshold) { return !(std::fabs(x) < threshold); }
+
+// The elements (row, column) of the lower triangle of an n-orbit set that
+// are listed, row by row: (1,1), (2,1), (2,2), ...
 template <class ElementAt>
 std::vector<Entry> gather_lower_triangle(int n, double threshold, ElementAt element_at) {
   std::vector<Entry> entries;
@@ -29,7 +33,7 @@ std::vector<Entry> gather_lower_triangle(int n, double threshold, ElementAt elem
   for (int row = 1; row <= n; ++row) {
     for (int column = 1; column <= row; ++column) {
       const double x = element_at(row, column);
-      if (!(std::fabs(x) < threshold)) entries.push_back({row, column, x});
+      if (is_listed(x, threshold)) entries.push_back({row, column, x});
     }
   }
   return entries;

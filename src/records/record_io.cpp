@@ -1,5 +1,7 @@
 #include "records/record_io.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -110,25 +112,29 @@ class RecordReader {
 
 class RecordWriter {
  public:
-  RecordWriter(OutputUnit& unit, std::span<const Value> values) : unit_(unit), values_(values) {}
+  // The record is assembled in `storage`, which only ever grows: reusing it
+  // spares an allocation per record (a run writes some 8,000), and the
+  // fields are rendered straight into it.
+  RecordWriter(OutputUnit& unit, std::span<const Value> values, std::string& storage)
+      : unit_(unit), values_(values), storage_(storage) {}
 
   void field(const FormatItem& item, std::size_t index) {
-    move_to_column();
+    char* const at = room(static_cast<std::size_t>(item.width));
     const Value& value = values_[index];
     switch (item.edit) {
       case Edit::I:
-        render_integer(record_, std::get<int>(value), item.width);
+        render_integer(at, std::get<int>(value), item.width);
         break;
       case Edit::F:
-        render_fixed(record_, std::get<double>(value), item.width, item.decimals);
+        render_fixed(at, std::get<double>(value), item.width, item.decimals);
         break;
       case Edit::E:
       case Edit::D:
-        render_exponent(record_, std::get<double>(value), item.width, item.decimals,
+        render_exponent(at, std::get<double>(value), item.width, item.decimals,
                         item.edit == Edit::E ? 'E' : 'D');
         break;
       case Edit::A:
-        render_text(record_, std::get<std::string_view>(value), item.width);
+        render_text(at, std::get<std::string_view>(value), item.width);
         break;
     }
     column_ += item.width;
@@ -137,24 +143,31 @@ class RecordWriter {
   void skip(int columns) { column_ += columns; }
 
   void literal(std::string_view text) {
-    move_to_column();
-    record_.append(text);
+    std::memcpy(room(text.size()), text.data(), text.size());
     column_ += static_cast<int>(text.size());
   }
 
   void next_record() {
-    unit_.write_record(record_);
-    record_.clear();
+    unit_.write_record(std::string_view(storage_.data(), length_));
+    length_ = 0;
     column_ = 1;
   }
 
  private:
-  // Columns passed over by nX become blanks only once something follows.
-  void move_to_column() { record_.resize(static_cast<std::size_t>(column_ - 1), ' '); }
+  // Room for `width` characters from the current column. Columns passed over
+  // by nX become blanks only once something follows.
+  char* room(std::size_t width) {
+    const auto start = static_cast<std::size_t>(column_ - 1);
+    if (storage_.size() < start + width) storage_.resize(2 * (start + width));
+    std::fill(storage_.data() + length_, storage_.data() + start, ' ');
+    length_ = start + width;
+    return storage_.data() + start;
+  }
 
   OutputUnit& unit_;
   std::span<const Value> values_;
-  std::string record_;
+  std::string& storage_;
+  std::size_t length_ = 0;  // of the record so far
   int column_ = 1;
 };
 
@@ -170,7 +183,8 @@ void read_records(int unit, const Format& format, std::initializer_list<Place> p
 }
 
 void write_records(int unit, const Format& format, std::span<const Value> values) {
-  RecordWriter writer(units().output(unit), values);
+  thread_local std::string storage;
+  RecordWriter writer(units().output(unit), values, storage);
   walk_format(format, values.size(), writer);
   writer.next_record();
 }

@@ -51,11 +51,13 @@ std::unique_ptr<InputUnit> InputUnit::from_memory(std::string name, std::string_
 
 bool InputUnit::refill() {
   if (at_end_) return false;
-  buffer_.resize(read_chunk);
+  // Not cleared first: a deck of a few kilobytes then touches only the
+  // pages that read() fills.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(read_chunk);
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t got = ::read(fd_, buffer_.get(), read_chunk);
     if (got > 0) {
-      window_ = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
+      window_ = std::string_view(buffer_.get(), static_cast<std::size_t>(got));
       return true;
     }
     if (got == 0) {
@@ -94,7 +96,12 @@ bool InputUnit::next_record(std::string& record) {
 // ---------------------------------------------------------------- output
 
 OutputUnit::OutputUnit(std::string name, int fd, std::string* sink, bool owns_fd)
-    : name_(std::move(name)), fd_(fd), sink_(sink), owns_fd_(owns_fd) {}
+    : name_(std::move(name)), fd_(fd), sink_(sink), owns_fd_(owns_fd) {
+  // Room for a full buffer and the record that fills it, taken once: grown
+  // record by record, the buffer passed through a chain of ever larger
+  // copies, each on fresh pages.
+  if (sink_ == nullptr && owns_fd_) buffer_.reserve(flush_threshold + 4096);
+}
 
 OutputUnit::~OutputUnit() {
   if (fd_ >= 0) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace spme {
 
@@ -41,7 +40,7 @@ class InputUnit {
 
   std::string name_;
   int fd_ = -1;                 // -1: memory-backed
-  std::vector<char> buffer_;    // file-backed: bytes read but not yet used
+  std::unique_ptr<char[]> buffer_;  // file-backed: read_chunk bytes, read but not yet used
   std::string_view window_;     // bytes not yet consumed
   bool at_end_ = false;
   long records_ = 0;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -13,6 +15,7 @@
 #include "algebra/cleb.hpp"
 #include "algebra/log_factorials.hpp"
 #include "exact_rational.hpp"
+#include "support/fresh_thread.hpp"
 
 namespace spme {
 namespace {
@@ -302,6 +305,39 @@ TEST(Cleb, SpinOneHalfClosedForms) {
         EXPECT_NEAR(cleb(dl, m + 0.5, 0.5, -0.5, dl - 0.5, m), plus, tolerance) << l << " " << m;
       }
     }
+  }
+}
+
+// cleb remembers the coefficients it computed, per thread.
+// Whatever was asked before, every call gives the bits of a first call: the
+// same arguments in two fresh threads, in opposite orders, give the same
+// bits, and so do the calls of this thread afterwards.
+TEST(Cleb, RememberedCoefficientsAreTheComputedOnes) {
+  struct Arguments {
+    double j1, m1, j2, m2, j, m;
+  };
+  std::vector<Arguments> arguments;
+  for (int two_j1 = 1; two_j1 <= 13; ++two_j1)
+    for (int two_j2 = 1; two_j2 <= 13; ++two_j2)
+      for (int two_j = std::abs(two_j1 - two_j2); two_j <= two_j1 + two_j2; two_j += 2)
+        for (int two_m1 = -two_j1; two_m1 <= two_j1; two_m1 += 2)
+          for (int two_m2 = -two_j2; two_m2 <= two_j2; two_m2 += 2)
+            if (two_j > 0 && std::abs(two_m1 + two_m2) <= two_j)
+              arguments.push_back({two_j1 / 2.0, two_m1 / 2.0, two_j2 / 2.0, two_m2 / 2.0, two_j / 2.0,
+                                   (two_m1 + two_m2) / 2.0});
+  const auto bits = [&](std::size_t k) {
+    const Arguments& a = arguments[k];
+    return std::bit_cast<std::uint64_t>(cleb(a.j1, a.m1, a.j2, a.m2, a.j, a.m));
+  };
+  const auto compute = [&](bool backwards) {
+    return testing::in_fresh_thread(arguments.size(), backwards, bits);
+  };
+  const std::vector<std::uint64_t> forwards = compute(false);
+  EXPECT_EQ(compute(true), forwards);
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const Arguments& a = arguments[k];
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(cleb(a.j1, a.m1, a.j2, a.m2, a.j, a.m)), forwards[k])
+        << describe({a.j1, a.m1, a.j2, a.m2, a.j, a.m, 0.0, "remembered"});
   }
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -141,6 +143,32 @@ TEST(GamMessage, ThreeLinesOnUnitTwo) {
     EXPECT_TRUE(std::isnan(gam(c.x)));
     units().close(2);
     EXPECT_EQ(listing, std::string(c.first_line) + "\n\n\n");
+  }
+}
+
+// The tables behind gam_of and gam_of_half hold gam's own values, bit for
+// bit, from 1 to past the overflow.
+TEST(GamTables, SameBitsAsGam) {
+  for (int n = 1; n <= 260; ++n) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(gam_of(n)), std::bit_cast<std::uint64_t>(gam(n)))
+        << "gam_of(" << n << ")";
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(gam_of_half(n)), std::bit_cast<std::uint64_t>(gam(n + 0.5)))
+        << "gam_of_half(" << n << ")";
+  }
+}
+
+// Arguments that gam rejects go to gam: one message each, at every call.
+TEST(GamTables, RejectedArgumentsStillWriteTheirMessage) {
+  for (const int n : {0, -1, -7}) {
+    testing::internal::CaptureStderr();
+    const double integer = gam_of(n);
+    const double half = gam_of_half(n);
+    const double again = gam_of_half(n);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::isnan(integer));
+    EXPECT_TRUE(std::isnan(half));
+    EXPECT_TRUE(std::isnan(again));
+    EXPECT_EQ(count_messages(written), 3) << "n = " << n << ": " << written;
   }
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "algebra/radelm.hpp"
 #include "exact_rational.hpp"
+#include "support/fresh_thread.hpp"
 
 namespace spme {
 namespace {
@@ -75,10 +79,10 @@ TEST(Radelm, SelectionRulesGivePositiveZero) {
 // radial quantum number that gam would reject, a pair outside the rules is
 // +0.0 and no message is written.
 TEST(Radelm, SelectionRulesComeBeforeGammaValues) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const double outside_triangle = radelm(2, -1, 0, 0, 4);
   const double outside_quanta = radelm(2, -3, 0, 0, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(outside_triangle, 0.0);
   EXPECT_EQ(outside_quanta, 0.0);
   EXPECT_FALSE(std::signbit(outside_quanta));
@@ -210,9 +214,9 @@ TEST(Radelm, OddParityMatchesRadialIntegralOnlyWithoutTruncation) {
 // A radial quantum number below 0 (an orbit with n = 0 in a deck) hands gam
 // arguments it rejects: one message for each, and a NaN element.
 TEST(Radelm, NegativeRadialQuantumNumberGivesNaN) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const double value = radelm(2, -1, 0, 0, 0);  // gam(0) and gam(1/2) are rejected
-  const std::string written = testing::internal::GetCapturedStderr();
+  const std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(std::isnan(value));
   int messages = 0;
   for (std::size_t at = written.find("ARGUMENT IS NOT PROPER"); at != std::string::npos;
@@ -220,6 +224,46 @@ TEST(Radelm, NegativeRadialQuantumNumberGivesNaN) {
     ++messages;
   }
   EXPECT_EQ(messages, 2) << written;
+}
+
+// radelm remembers the elements it computed, per thread. Whatever was asked
+// before, every call gives the bits of a first call: the same arguments in
+// two fresh threads, in opposite orders, give the same bits.
+TEST(Radelm, RememberedElementsAreTheComputedOnes) {
+  std::vector<std::array<int, 4>> arguments;
+  for (int n1 = 0; n1 < 12; ++n1)
+    for (int l1 = 0; l1 < 12; ++l1)
+      for (int n2 = 0; n2 < 12; ++n2)
+        for (int l2 = 0; l2 < 12; ++l2) arguments.push_back({n1, l1, n2, l2});
+  const auto bits = [&](std::size_t k) {
+    const auto& [n1, l1, n2, l2] = arguments[k];
+    return std::bit_cast<std::uint64_t>(radelm(2, n1, l1, n2, l2));
+  };
+  const auto compute = [&](bool backwards) {
+    return testing::in_fresh_thread(arguments.size(), backwards, bits);
+  };
+  const std::vector<std::uint64_t> forwards = compute(false);
+  EXPECT_EQ(compute(true), forwards);
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const auto& [n1, l1, n2, l2] = arguments[k];
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(radelm(2, n1, l1, n2, l2)), forwards[k])
+        << describe(2, n1, l1, n2, l2);
+  }
+}
+
+// Elements whose computation writes messages are never remembered: each
+// call writes them again.
+TEST(Radelm, MessagesAtEveryCall) {
+  ::testing::internal::CaptureStderr();
+  (void)radelm(2, -1, 0, 0, 0);
+  (void)radelm(2, -1, 0, 0, 0);
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  int messages = 0;
+  for (std::size_t at = written.find("ARGUMENT IS NOT PROPER"); at != std::string::npos;
+       at = written.find("ARGUMENT IS NOT PROPER", at + 1)) {
+    ++messages;
+  }
+  EXPECT_EQ(messages, 4) << written;
 }
 
 }  // namespace

@@ -170,4 +170,18 @@ TEST(Run, MessageOfGammaDuringPassTwoGoesToTheErrorStream) {
             " 1 1          NaN 0 0 0.000000D+00 0 0 0.000000D+00 0 0 0.000000D+00R  0\n");
 }
 
+// Pass two takes an element again for the next column of the same n and l,
+// but not one whose computation writes messages: each call writes them.
+TEST(Run, EveryPairOfPassTwoWritesItsMessagesOfGamma) {
+  ScratchDir dir;
+  fs::copy_file(one_orbit / "tamu.dat", dir / "tamu.dat");
+  write_file(dir / "tamur.dat", " 2 0 0 0 0\n   0 0 1 1   0 0 1 1\n");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 0);
+  const std::string zero = " ARGUMENT IS NOT PROPER.  X =    0.00000\n\n\n";
+  const std::string half = " ARGUMENT IS NOT PROPER.  X =    0.50000\n\n\n";
+  const std::string one_pair = zero + half + zero + half;
+  EXPECT_EQ(result.err, one_pair + one_pair + one_pair);  // (1,1), (2,1), (2,2)
+}
+
 }  // namespace

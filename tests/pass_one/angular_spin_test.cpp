@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "pass_one/angular_spin.hpp"
+#include "support/fresh_thread.hpp"
 
 namespace {
 
@@ -98,6 +102,32 @@ TEST(AngularSpin, NonPhysicalProjectionGivesNaN) {
   const AngularSpinElements e = angular_spin_elements(prepare({1, 1, 2, 3}), prepare({1, 1, 2, 4}), false);
   EXPECT_TRUE(std::isnan(e.jx));
   EXPECT_TRUE(std::isnan(e.jy));
+}
+
+// The elements of a shell are remembered per thread by l, jh and mh of the
+// two orbits. Whatever was asked before, every call gives the bits of a
+// first call: the same pairs in two fresh threads, in opposite orders, give
+// the same bits, non-physical orbits (NaN elements) included.
+TEST(AngularSpin, RememberedElementsAreTheComputedOnes) {
+  std::vector<Orbit> orbits;
+  for (int l = 0; l <= 5; ++l)
+    for (int jh = l - 1; jh <= l + 2; ++jh)
+      for (int mh = -2; mh <= jh + 2; ++mh) orbits.push_back({1, l, jh, mh});
+  const auto compute = [&](bool backwards, bool sx_only) {
+    return spme::testing::in_fresh_thread(orbits.size() * orbits.size(), backwards, [&](std::size_t k) {
+      const Orbit& row = orbits[k / orbits.size()];
+      const Orbit& column = orbits[k % orbits.size()];
+      const AngularSpinElements e = angular_spin_elements(prepare(row), prepare(column), sx_only);
+      return std::array<std::uint64_t, 5>{
+          std::bit_cast<std::uint64_t>(e.jx), std::bit_cast<std::uint64_t>(e.jy),
+          std::bit_cast<std::uint64_t>(e.sx), std::bit_cast<std::uint64_t>(e.sy),
+          std::bit_cast<std::uint64_t>(e.sz)};
+    });
+  };
+  for (const bool sx_only : {false, true}) {
+    SCOPED_TRACE(sx_only ? "Sx only" : "all ten");
+    EXPECT_EQ(compute(true, sx_only), compute(false, sx_only));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace spme {
@@ -256,6 +257,35 @@ TEST(Render, AppendsToWhatIsThere) {
 }
 
 // ---------------------------------------------------------------- input
+
+// Exponent fields up to 16 columns are remembered per thread by the value's
+// bits; wider ones are converted at every call. Each must equal the wider
+// conversion without its leading blanks, on first rendering, when
+// remembered, and once the table of remembered fields is full.
+TEST(RenderExponent, RememberedFieldsAreTheConvertedOnes) {
+  std::vector<double> values;
+  std::uint64_t state = 12345;
+  for (int k = 0; k < 12000; ++k) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double mantissa = static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
+    values.push_back(std::ldexp(mantissa, static_cast<int>(state % 64) - 32));
+  }
+  values.insert(values.end(), {0.0, -0.0, 1.5, -1.015625, 9.9999996, 1e-101});
+  std::thread thread([&] {
+    for (int round = 0; round < 2; ++round) {
+      for (const double value : values) {
+        for (const char letter : {'E', 'D'}) {
+          std::string narrow;
+          std::string wide;
+          render_exponent(narrow, value, 13, 6, letter);
+          render_exponent(wide, value, 20, 6, letter);
+          ASSERT_EQ(std::string(7, ' ') + narrow, wide) << value << " " << letter << " round " << round;
+        }
+      }
+    }
+  });
+  thread.join();
+}
 
 TEST(ParseInteger, Table) {
   const struct {

@@ -12,6 +12,8 @@
 
 #include "memory_units.hpp"
 #include "records/fields.hpp"
+#include "records/record_io.hpp"
+#include "records/units.hpp"
 
 namespace spme {
 namespace {
@@ -164,6 +166,54 @@ TEST_F(Listing, EveryListingStartsItsCounterAgain) {
   EXPECT_EQ(records[1].substr(68), "Y1 0");
   EXPECT_EQ(records[2].substr(68), "Y3 1");
   EXPECT_EQ(records[3].substr(68), "Y3 0");
+}
+
+// The records of a listing, one write_records call each: what the listing
+// writer must give for any format.
+std::string through_record_layer(int unit, const Format& format, std::string_view label,
+                                 const std::vector<Entry>& list) {
+  std::string out;
+  units().open_output(unit, OutputUnit::to_memory("listing", out));
+  const Entry fill{0, 0, 0.0};
+  for (std::size_t written = 0; written < list.size(); written += 4) {
+    std::vector<Value> values;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const Entry& e = written + k < list.size() ? list[written + k] : fill;
+      values.insert(values.end(), {e.row, e.column, e.value});
+    }
+    values.emplace_back(label);
+    values.emplace_back(list.size() - written <= 4 ? 0 : static_cast<int>(written / 4 + 1));
+    write_records(unit, format, values);
+  }
+  units().close(unit);
+  return out;
+}
+
+// The listing formats of both passes are laid out directly, any other
+// format goes through the record layer record by record; either way the
+// bytes are those of the record layer, also for fields that overflow.
+TEST_F(Listing, SameBytesAsTheRecordLayer) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::vector<Entry> list = {{1, 1, std::numeric_limits<double>::quiet_NaN()},
+                             {2, 1, -inf},
+                             {2, 2, inf},
+                             {3, 1, -0.0},
+                             {100, 3, 1e-120},
+                             {-5, 99, 9.9999996e98},
+                             {7, -10, -1.0 / 3.0},
+                             {8, 8, 6.02214076e23}};
+  for (int k = 1; k <= 40; ++k) list.push_back(entry(k));
+  const Format other("(4(2I3,E12.4),A4,I4)");
+  const Format unlike("(4(I2,I2,F13.6),A2,I2)");  // not of the listing shape
+  for (const Format* format : {&pass_one.format, &pass_two.format, &other, &unlike}) {
+    for (std::size_t c : {std::size_t{1}, std::size_t{4}, std::size_t{7}, list.size()}) {
+      const std::vector<Entry> part(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(c));
+      const std::string expected = through_record_layer(2, *format, "SX", part);
+      std::string& out = sink(2);
+      write_listing(2, *format, "SX", part);
+      EXPECT_EQ(out, expected) << format->text() << ", " << c << " entries";
+    }
+  }
 }
 
 }  // namespace
