@@ -147,7 +147,9 @@ void OutputUnit::flush() {
     if (put < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      buffer_.erase(0, done);
+      // What the file refused now is not offered again when the unit is
+      // closed: the run stops on this failure, and it is reported once.
+      buffer_.clear();
       throw file_error(name_, 0, "cannot write: " + reason(error));
     }
     done += static_cast<std::size_t>(put);

@@ -138,6 +138,16 @@ TEST_F(FileUnits, RefusedWriteFailsInTheWriteThatFillsTheBuffer) {
   EXPECT_THROW(write_listing_records(2, 2000), RecordError);
 }
 
+TEST_F(FileUnits, RefusedWriteIsReportedOnlyOnce) {
+  // The bytes the file refused are not offered again at close, so a run
+  // that stops on the failure and closes its units reports it once.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  units().open_output(2, OutputUnit::open_file("/dev/full"));
+  EXPECT_THROW(write_listing_records(2, 2000), RecordError);
+  EXPECT_NO_THROW(units().close(2));
+  EXPECT_EQ(units().close_all(), "");
+}
+
 TEST_F(FileUnits, RecordsBeforeAFailedReadStayInTheFile) {
   const std::string deck = path("tamu.dat");
   const std::string file = path("povel1.dat");
