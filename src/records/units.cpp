@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "records/record_error.hpp"
+#include "records/write_without_sigpipe.hpp"
 
 namespace spme {
 namespace {
@@ -143,7 +144,7 @@ void OutputUnit::write_record(std::string_view record) {
 void OutputUnit::flush() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
-    const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    const ssize_t put = write_without_sigpipe(fd_, buffer_.data() + done, buffer_.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
