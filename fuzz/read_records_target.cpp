@@ -27,7 +27,8 @@ bool starts_with(const std::string& text, std::string_view prefix) {
 // Whatever a failed read reports must point into the deck: the end of file
 // one record past the last, a malformed field at a record that exists and at
 // whole field columns within the format's reach.
-void check_failure(const RecordError& failure, const ReadTarget& target, long records, long taken) {
+void check_failure(const RecordError& failure, const ReadTarget& target, long records, long taken,
+                   long records_per_call) {
   require(failure.file() == "tamu.dat", "a failed read names its deck");
   if (starts_with(failure.problem(), "end of file")) {
     require(failure.record() == records + 1, "end of file is reported one record past the last");
@@ -35,7 +36,8 @@ void check_failure(const RecordError& failure, const ReadTarget& target, long re
     return;
   }
   require(starts_with(failure.problem(), "malformed "), "a failed read is an end of file or a malformed field");
-  require(failure.record() > taken && failure.record() <= records, "a malformed field lies in a record of this call");
+  require(failure.record() > taken && failure.record() <= taken + records_per_call && failure.record() <= records,
+          "a malformed field lies in a record of this call");
   const Columns columns = failure.columns();
   require(columns.first >= 1 && columns.last - columns.first + 1 == target.field_width,
           "a malformed field is reported with its own columns");
@@ -69,7 +71,7 @@ int fuzz_read_records(const ReadTarget& target, const std::uint8_t* data, std::s
     try {
       read_records(1, format, places);
     } catch (const RecordError& failure) {
-      check_failure(failure, target, records, taken);
+      check_failure(failure, target, records, taken, records_per_call);
       break;
     }
     taken += records_per_call;
