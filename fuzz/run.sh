@@ -17,12 +17,15 @@ for seeds in "$root"/fuzz/corpus/*/; do
   work="$scratch/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
   cp "$seeds"* "$work/corpus/"
+  # The deck targets mutate with pieces of decks.
+  dictionary=""
+  case "$target" in render_fields_fuzzer) ;; *) dictionary="-dict=$root/fuzz/deck.dict" ;; esac
   # -close_fd_mask=2 keeps the message of gam (written on the error stream
   # during pass two) out of the log; libFuzzer and the sanitizers still
   # report there. A whole run of the largest hostile decks takes about a
   # second under the sanitizers, so ten seconds is a hang.
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-    -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
+    -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$work/artifacts/" $dictionary "$work/corpus" \
     >"$work/log" 2>&1; then
     verdict="no finding"
   else
