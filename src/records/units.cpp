@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "records/record_error.hpp"
+#include "records/write_without_sigpipe.hpp"
 
 namespace spme {
 namespace {
@@ -150,12 +151,12 @@ void OutputUnit::write_record(std::string_view record) {
 void OutputUnit::flush() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
-    const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    const ssize_t put = write_without_sigpipe(fd_, buffer_.data() + done, buffer_.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      // What the file refused is lost; keeping it would only fail again
-      // when the unit is closed and report the same fault twice.
+      // What the file refused now is not offered again when the unit is
+      // closed: the run stops on this failure, and it is reported once.
       buffer_.clear();
       throw file_error(name_, 0, "cannot write: " + reason(error));
     }

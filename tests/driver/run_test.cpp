@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -17,6 +19,8 @@ using spme::testing::write_file;
 namespace {
 
 const fs::path one_orbit = fs::path(SPME_TEST_DATA) / "reference" / "one_orbit";
+// The largest reference run: its listings pass the write buffer many times.
+const fs::path max_sets = fs::path(SPME_TEST_DATA) / "reference" / "max";
 
 void copy_decks(const fs::path& from, const ScratchDir& to) {
   fs::copy_file(from / "tamu.dat", to / "tamu.dat");
@@ -109,14 +113,83 @@ TEST(Run, ListingOnAFullDiskFailsTheRun) {
   EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
 }
 
-TEST(Run, FullDiskInTheMiddleOfALongListingIsReportedOnce) {
+TEST(Run, DiskFillingUpInThePassIsReportedOnceAndKeepsWhatWasWritten) {
+  // The file system takes 100 blocks of 512 bytes and refuses the rest
+  // (ulimit -f, with the signal of an exceeded limit ignored). The listing
+  // holds every byte the file system took, and the failure is one line.
+  ScratchDir dir;
+  copy_decks(max_sets, dir);
+  const auto result = run_in_dir(
+      dir.path(), "-c \"trap '' XFSZ; ulimit -f 100; exec '" + std::string(SPME_EXECUTABLE) + "'\"", "/bin/sh");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: File too large\n");
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(max_sets / "povel1.dat").substr(0, 100 * 512));
+  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+}
+
+TEST(Run, FullDiskUnderALongListingIsReportedOnce) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ScratchDir dir;
-  copy_decks(fs::path(SPME_TEST_DATA) / "reference" / "max", dir);  // povel1.dat of 350 kB
+  copy_decks(max_sets, dir);
   fs::create_symlink("/dev/full", dir / "povel1.dat");
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: No space left on device\n");
+  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+}
+
+TEST(Run, FullDiskInPassTwoKeepsTheCompletePassOneListing) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ScratchDir dir;
+  copy_decks(max_sets, dir);
+  fs::create_symlink("/dev/full", dir / "povel2.dat");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: povel2.dat: cannot write: No space left on device\n");
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(max_sets / "povel1.dat"));
+}
+
+TEST(Run, ListingThatCannotBeCreatedFailsBeforeThePass) {
+  // A listing path that leads nowhere: a link into a missing folder, and a
+  // link to itself. Neither can be opened, by any user.
+  struct Case {
+    const char* link_target;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"missing/povel1.dat", "No such file or directory"},
+                        Case{"povel1.dat", "Too many levels of symbolic links"}}) {
+    SCOPED_TRACE(c.link_target);
+    ScratchDir dir;
+    copy_decks(one_orbit, dir);
+    fs::create_symlink(c.link_target, dir / "povel1.dat");
+    const auto result = run_in_dir(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("spme: povel1.dat: cannot open for writing: ") + c.reason + "\n");
+    EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+  }
+}
+
+TEST(Run, ReadOnlyListingFailsTheRun) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  ScratchDir dir;
+  copy_decks(one_orbit, dir);
+  write_file(dir / "povel2.dat", "an earlier run's listing\n");
+  fs::permissions(dir / "povel2.dat", fs::perms::owner_read);
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: povel2.dat: cannot open for writing: Permission denied\n");
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat"));
+  EXPECT_EQ(read_file(dir / "povel2.dat"), "an earlier run's listing\n");
+}
+
+TEST(Run, PassTwoDeckThatIsADirectoryKeepsTheCompletePassOneListing) {
+  ScratchDir dir;
+  fs::copy_file(one_orbit / "tamu.dat", dir / "tamu.dat");
+  fs::create_directory(dir / "tamur.dat");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: tamur.dat: cannot open for reading: Is a directory\n");
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat"));
   EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
 }
 
@@ -128,6 +201,17 @@ TEST(Run, ListingPathThatIsADirectoryFailsTheRun) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "spme: povel2.dat: cannot open for writing: Is a directory\n");
   EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat"));
+}
+
+TEST(Run, PassOneListingPathThatIsADirectoryStopsBeforePassOne) {
+  ScratchDir dir;
+  copy_decks(one_orbit, dir);
+  fs::create_directory(dir / "povel1.dat");
+  const auto result = run_in_dir(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: povel1.dat: cannot open for writing: Is a directory\n");
+  EXPECT_TRUE(fs::is_empty(dir / "povel1.dat"));
+  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
 }
 
 TEST(Run, DeckEndingEarlyKeepsTheRecordsWrittenBeforeIt) {

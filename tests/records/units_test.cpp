@@ -4,7 +4,10 @@
 
 #include "records/units.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -136,6 +139,57 @@ TEST_F(FileUnits, RefusedWriteFailsInTheWriteThatFillsTheBuffer) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   units().open_output(2, OutputUnit::open_file("/dev/full"));
   EXPECT_THROW(write_listing_records(2, 2000), RecordError);
+}
+
+TEST_F(FileUnits, RefusedWriteIsReportedOnlyOnce) {
+  // The bytes the file refused are not offered again at close, so a run
+  // that stops on the failure and closes its units reports it once.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  units().open_output(2, OutputUnit::open_file("/dev/full"));
+  EXPECT_THROW(write_listing_records(2, 2000), RecordError);
+  EXPECT_NO_THROW(units().close(2));
+  EXPECT_EQ(units().close_all(), "");
+}
+
+bool pipe_signal_pending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGPIPE) == 1;
+}
+
+TEST_F(FileUnits, ListingWhoseReaderHasGoneFailsTheWrite) {
+  // A FIFO whose reader closes after the listing was opened: the write
+  // fails with a diagnostic instead of ending the process with SIGPIPE.
+  const std::string fifo = path("povel1.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  units().open_output(2, OutputUnit::open_file(fifo));
+  ::close(reader);
+  write_records(2, header5, {1});
+  try {
+    units().close(2);
+    FAIL() << "closed without failure";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.what(), fifo + ": cannot write: Broken pipe");
+  }
+  EXPECT_FALSE(pipe_signal_pending());
+}
+
+TEST_F(FileUnits, ErrorStreamWhoseReaderHasGoneIsWrittenAndLeft) {
+  // gam's message in pass two, on an error stream piped into a reader
+  // that has gone: the record is lost and the run goes on.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  const int saved_stderr = ::dup(STDERR_FILENO);
+  ::dup2(ends[1], STDERR_FILENO);
+  ::close(ends[1]);
+  const Format message("(1X,'ARGUMENT IS NOT PROPER.  X = ',F10.5,//)");
+  write_records(2, message, {0.5});  // unit 2 is not open
+  ::dup2(saved_stderr, STDERR_FILENO);
+  ::close(saved_stderr);
+  EXPECT_FALSE(pipe_signal_pending());
 }
 
 TEST_F(FileUnits, RecordsBeforeAFailedReadStayInTheFile) {
