@@ -51,26 +51,6 @@ class FieldCutter {
   std::array<CutField, values_per_record> fields_{};
 };
 
-// The field text as a diagnostic shows it, unprintable bytes escaped.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      constexpr char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xf];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -114,7 +94,7 @@ class RecordParser {
   [[noreturn]] void malformed(const CutField& field, const char* kind) const {
     const std::string format(format_.text());
     throw RecordError(file_, record_number_, columns_of(field), format,
-                      std::string("malformed ") + kind + " field " + quoted(field.text) + " under " + format);
+                      std::string("malformed ") + kind + " field " + quoted_field(field.text) + " under " + format);
   }
 
   const Format& format_;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace spme {
 
@@ -32,5 +33,9 @@ class RecordError : public std::runtime_error {
   std::string format_;
   std::string problem_;
 };
+
+// A field's text as a diagnostic shows it: in double quotes, with tabs,
+// quotes, backslashes and unprintable bytes escaped.
+std::string quoted_field(std::string_view text);
 
 }  // namespace spme

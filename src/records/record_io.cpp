@@ -21,26 +21,6 @@ const char* field_kind(Edit edit) {
   }
 }
 
-// The field text as a diagnostic shows it, with unprintable bytes escaped.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      constexpr char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xf];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 class RecordReader {
  public:
@@ -73,7 +53,7 @@ class RecordReader {
     if (!parsed) {
       throw RecordError(unit_.name(), unit_.record_number(),
                         {column_, column_ + item.width - 1}, std::string(format_.text()),
-                        std::string("malformed ") + field_kind(item.edit) + " field " + quoted(text) +
+                        std::string("malformed ") + field_kind(item.edit) + " field " + quoted_field(text) +
                             " under " + std::string(format_.text()));
     }
     column_ += item.width;
