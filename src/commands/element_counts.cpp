@@ -1,21 +1,17 @@
 #include "commands/element_counts.hpp"
 
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "algebra/radelm.hpp"
 #include "commands/unit_scope.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
+#include "records/listing.hpp"
 #include "records/units.hpp"
 
 namespace spme {
 namespace {
-
-// An element counts unless its magnitude is below the threshold; NaN counts,
-// as the passes list it.
-bool listed(double x, double threshold) { return !(std::fabs(x) < threshold); }
 
 // Runs `count_pair` over the lower triangle with the Gamma function's
 // messages caught in memory.
@@ -41,7 +37,7 @@ std::vector<OperatorCount> count_pass_one_elements(std::span<const Orbit> orbits
     const AngularSpinElements a = angular_spin_elements(row, column, sx_only);
     const std::array<double, 10> elements = {q.y0, q.y1, q.y3, q.y2, q.y4, a.jx, a.jy, a.sx, a.sy, a.sz};
     for (std::size_t op = 0; op < counts.size(); ++op)
-      if (listed(elements[op], pass_one_threshold)) ++counts[op].count;
+      if (is_listed(elements[op], pass_one_threshold)) ++counts[op].count;
   });
   return counts;
 }
@@ -50,7 +46,7 @@ int count_pass_two_elements(std::span<const Orbit> orbits) {
   int count = 0;
   over_lower_triangle(orbits, [&](const Orbit& row, const Orbit& column) {
     // The phase of the deck changes signs only, never a magnitude.
-    if (listed(radelm(2, row.n - 1, row.l, column.n - 1, column.l), pass_two_threshold)) ++count;
+    if (is_listed(radelm(2, row.n - 1, row.l, column.n - 1, column.l), pass_two_threshold)) ++count;
   });
   return count;
 }

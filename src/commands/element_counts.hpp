@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "pass_one/orbit.hpp"
+#include "pass_one/paqq.hpp"
+#include "pass_two/r2mat.hpp"
 
 namespace spme {
 
-inline constexpr double pass_one_threshold = 1e-10;
-inline constexpr double pass_two_threshold = 1e-7;
 inline constexpr int pass_one_capacity = 400;
 inline constexpr int pass_two_capacity = 500;
 

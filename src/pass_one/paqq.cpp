@@ -16,8 +16,6 @@ namespace {
 
 constexpr int max_orbits = 99;
 constexpr int operator_count = 10;
-// An element below this magnitude is negligible and not listed.
-constexpr double threshold = 1e-10;
 
 // The operators in listing order; Y3 (second combination, mu = 1) comes
 // before Y2 (first combination, mu = 2).
@@ -80,7 +78,7 @@ void write_reals(int unit, const Format& format, const std::array<double, max_or
 void compute_and_gather(Tables& tables, int n, bool radial_phase, bool sx_only) {
   for (std::vector<Entry>& list : tables.lists) list.clear();
   const auto gather = [&](Operator op, int i, int j, double x) {
-    if (is_listed(x, threshold)) tables.lists[static_cast<std::size_t>(op)].push_back({i, j, x});
+    if (is_listed(x, pass_one_threshold)) tables.lists[static_cast<std::size_t>(op)].push_back({i, j, x});
   };
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
     tables.prepared[i] = prepare(tables.orbits[i]);

@@ -12,8 +12,6 @@ namespace spme {
 namespace {
 
 constexpr int max_orbits = 99;
-// An r-squared element below this magnitude is negligible and not listed.
-constexpr double threshold = 1e-7;
 constexpr std::string_view ya = "R";
 
 const Format header_format{"(5I2)"};
@@ -76,7 +74,7 @@ void r2mat() {
       previous = r;
       return r;
     };
-    write_listing(3, listing_format, ya, gather_lower_triangle(n, threshold, element));
+    write_listing(3, listing_format, ya, gather_lower_triangle(n, pass_two_threshold, element));
   }
 }
 
