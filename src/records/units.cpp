@@ -102,6 +102,13 @@ OutputUnit::OutputUnit(std::string name, int fd, std::string* sink, bool owns_fd
   // record by record, the buffer passed through a chain of ever larger
   // copies, each on fresh pages.
   if (sink_ == nullptr && owns_fd_) buffer_.reserve(flush_threshold + 4096);
+  // Only a pipe or a socket can raise SIGPIPE. Keeping the signal away
+  // costs three system calls per write, a tenth of a whole run's on a
+  // plain file, so it is done only where it is needed.
+  if (fd_ >= 0) {
+    struct stat status {};
+    may_raise_sigpipe_ = ::fstat(fd_, &status) != 0 || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  }
 }
 
 OutputUnit::~OutputUnit() {
@@ -151,7 +158,9 @@ void OutputUnit::write_record(std::string_view record) {
 void OutputUnit::flush() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
-    const ssize_t put = write_without_sigpipe(fd_, buffer_.data() + done, buffer_.size() - done);
+    const char* const bytes = buffer_.data() + done;
+    const std::size_t count = buffer_.size() - done;
+    const ssize_t put = may_raise_sigpipe_ ? write_without_sigpipe(fd_, bytes, count) : ::write(fd_, bytes, count);
     if (put < 0) {
       if (errno == EINTR) continue;
       const int error = errno;

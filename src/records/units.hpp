@@ -81,6 +81,7 @@ class OutputUnit {
   int fd_ = -1;
   std::string* sink_ = nullptr;  // memory-backed when set
   bool owns_fd_ = false;
+  bool may_raise_sigpipe_ = true;  // the file is a pipe or a socket
   std::string buffer_;
   long records_ = 0;
 };
