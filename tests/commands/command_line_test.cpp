@@ -12,6 +12,7 @@
 #include "support/run_in_dir.hpp"
 
 namespace fs = std::filesystem;
+using spme::testing::copy_decks;
 using spme::testing::read_file;
 using spme::testing::run_in_dir;
 using spme::testing::ScratchDir;
@@ -20,11 +21,6 @@ using spme::testing::write_file;
 namespace {
 
 const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
-
-void copy_decks(const fs::path& from, const fs::path& to) {
-  fs::copy_file(from / "tamu.dat", to / "tamu.dat");
-  fs::copy_file(from / "tamur.dat", to / "tamur.dat");
-}
 
 std::vector<std::string> files_in(const fs::path& dir) {
   std::vector<std::string> names;

@@ -26,6 +26,7 @@
 #include "support/run_in_dir.hpp"
 
 namespace fs = std::filesystem;
+using spme::testing::copy_decks;
 using spme::testing::read_file;
 using spme::testing::run_in_dir;
 using spme::testing::ScratchDir;
@@ -153,8 +154,7 @@ class RoundTrip : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(RoundTrip, ShowReadsBackTheMatricesOfTheRun) {
   ScratchDir dir;
-  fs::copy_file(GetParam() / "tamu.dat", dir / "tamu.dat");
-  fs::copy_file(GetParam() / "tamur.dat", dir / "tamur.dat");
+  copy_decks(GetParam(), dir.path());
   ASSERT_EQ(run_in_dir(dir.path()).status, 0);
 
   const auto shown = run_in_dir(dir.path(), "show --format csv");

@@ -15,6 +15,7 @@
 
 namespace fs = std::filesystem;
 using spme::testing::json_problem;
+using spme::testing::copy_decks;
 using spme::testing::read_file;
 using spme::testing::run_in_dir;
 using spme::testing::ScratchDir;
@@ -27,8 +28,7 @@ const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
 // A scratch directory holding the decks of `folder` and the listings of a run.
 void run_decks(const fs::path& folder, const fs::path& dir) {
   fs::create_directories(dir);
-  fs::copy_file(folder / "tamu.dat", dir / "tamu.dat");
-  fs::copy_file(folder / "tamur.dat", dir / "tamur.dat");
+  copy_decks(folder, dir);
   ASSERT_EQ(run_in_dir(dir).status, 0);
 }
 

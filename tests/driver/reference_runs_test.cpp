@@ -13,6 +13,7 @@
 #include "support/run_in_dir.hpp"
 
 namespace fs = std::filesystem;
+using spme::testing::copy_decks;
 using spme::testing::read_file;
 using spme::testing::run_in_dir;
 using spme::testing::ScratchDir;
@@ -51,8 +52,7 @@ class ReferenceRun : public ::testing::TestWithParam<std::string> {};
 TEST_P(ReferenceRun, ListingsMatchByteForByte) {
   const fs::path folder = fs::path(SPME_TEST_DATA) / "reference" / GetParam();
   ScratchDir dir;
-  fs::copy_file(folder / "tamu.dat", dir / "tamu.dat");
-  fs::copy_file(folder / "tamur.dat", dir / "tamur.dat");
+  copy_decks(folder, dir.path());
 
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 0) << result.err;

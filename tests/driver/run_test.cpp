@@ -11,6 +11,7 @@
 #include "support/run_in_dir.hpp"
 
 namespace fs = std::filesystem;
+using spme::testing::copy_decks;
 using spme::testing::read_file;
 using spme::testing::run_in_dir;
 using spme::testing::ScratchDir;
@@ -22,14 +23,9 @@ const fs::path one_orbit = fs::path(SPME_TEST_DATA) / "reference" / "one_orbit";
 // The largest reference run: its listings pass the write buffer many times.
 const fs::path max_sets = fs::path(SPME_TEST_DATA) / "reference" / "max";
 
-void copy_decks(const fs::path& from, const ScratchDir& to) {
-  fs::copy_file(from / "tamu.dat", to / "tamu.dat");
-  fs::copy_file(from / "tamur.dat", to / "tamur.dat");
-}
-
 TEST(Run, CompleteRunExitsZeroAndWritesNothingToTheTerminal) {
   ScratchDir dir;
-  copy_decks(one_orbit, dir);
+  copy_decks(one_orbit, dir.path());
   const auto result = run_in_dir(dir.path(), "ignored arguments");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
@@ -71,7 +67,7 @@ TEST(Run, DeckThatIsADirectoryIsRefused) {
 
 TEST(Run, LongOldListingsAreCutToThisRunsRecords) {
   ScratchDir dir;
-  copy_decks(one_orbit, dir);
+  copy_decks(one_orbit, dir.path());
   std::string old;
   for (int i = 0; i < 5000; ++i) old += "an earlier run's record, much longer than this run's file\n";
   write_file(dir / "povel1.dat", old);
@@ -84,7 +80,7 @@ TEST(Run, LongOldListingsAreCutToThisRunsRecords) {
 TEST(Run, ListingWithoutRecordsIsEmptiedNotLeftStale) {
   const fs::path empty_sets = fs::path(SPME_TEST_DATA) / "reference" / "empty_sets";
   ScratchDir dir;
-  copy_decks(empty_sets, dir);
+  copy_decks(empty_sets, dir.path());
   write_file(dir / "povel2.dat", " 1 1 0.150000D+01 0 0 0.000000D+00 0 0 0.000000D+00 0 0 0.000000D+00R  0\n");
   ASSERT_EQ(run_in_dir(dir.path()).status, 0);
   EXPECT_EQ(read_file(dir / "povel2.dat"), "");
@@ -93,7 +89,7 @@ TEST(Run, ListingWithoutRecordsIsEmptiedNotLeftStale) {
 TEST(Run, TwoRunsOnUnchangedDecksGiveIdenticalListings) {
   const fs::path decks = fs::path(SPME_TEST_DATA) / "reference" / "sd_shell_phase";
   ScratchDir dir;
-  copy_decks(decks, dir);
+  copy_decks(decks, dir.path());
   ASSERT_EQ(run_in_dir(dir.path()).status, 0);
   const std::string first1 = read_file(dir / "povel1.dat");
   const std::string first2 = read_file(dir / "povel2.dat");
@@ -105,7 +101,7 @@ TEST(Run, TwoRunsOnUnchangedDecksGiveIdenticalListings) {
 TEST(Run, ListingOnAFullDiskFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ScratchDir dir;
-  copy_decks(one_orbit, dir);
+  copy_decks(one_orbit, dir.path());
   fs::create_symlink("/dev/full", dir / "povel1.dat");
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 1);
@@ -118,7 +114,7 @@ TEST(Run, DiskFillingUpInThePassIsReportedOnceAndKeepsWhatWasWritten) {
   // (ulimit -f, with the signal of an exceeded limit ignored). The listing
   // holds every byte the file system took, and the failure is one line.
   ScratchDir dir;
-  copy_decks(max_sets, dir);
+  copy_decks(max_sets, dir.path());
   const auto result = run_in_dir(
       dir.path(), "-c \"trap '' XFSZ; ulimit -f 100; exec '" + std::string(SPME_EXECUTABLE) + "'\"", "/bin/sh");
   EXPECT_EQ(result.status, 1);
@@ -130,7 +126,7 @@ TEST(Run, DiskFillingUpInThePassIsReportedOnceAndKeepsWhatWasWritten) {
 TEST(Run, FullDiskUnderALongListingIsReportedOnce) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ScratchDir dir;
-  copy_decks(max_sets, dir);
+  copy_decks(max_sets, dir.path());
   fs::create_symlink("/dev/full", dir / "povel1.dat");
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 1);
@@ -141,7 +137,7 @@ TEST(Run, FullDiskUnderALongListingIsReportedOnce) {
 TEST(Run, FullDiskInPassTwoKeepsTheCompletePassOneListing) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ScratchDir dir;
-  copy_decks(max_sets, dir);
+  copy_decks(max_sets, dir.path());
   fs::create_symlink("/dev/full", dir / "povel2.dat");
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 1);
@@ -160,7 +156,7 @@ TEST(Run, ListingThatCannotBeCreatedFailsBeforeThePass) {
                         Case{"povel1.dat", "Too many levels of symbolic links"}}) {
     SCOPED_TRACE(c.link_target);
     ScratchDir dir;
-    copy_decks(one_orbit, dir);
+    copy_decks(one_orbit, dir.path());
     fs::create_symlink(c.link_target, dir / "povel1.dat");
     const auto result = run_in_dir(dir.path());
     EXPECT_EQ(result.status, 1);
@@ -172,7 +168,7 @@ TEST(Run, ListingThatCannotBeCreatedFailsBeforeThePass) {
 TEST(Run, ReadOnlyListingFailsTheRun) {
   if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
   ScratchDir dir;
-  copy_decks(one_orbit, dir);
+  copy_decks(one_orbit, dir.path());
   write_file(dir / "povel2.dat", "an earlier run's listing\n");
   fs::permissions(dir / "povel2.dat", fs::perms::owner_read);
   const auto result = run_in_dir(dir.path());
@@ -195,7 +191,7 @@ TEST(Run, PassTwoDeckThatIsADirectoryKeepsTheCompletePassOneListing) {
 
 TEST(Run, ListingPathThatIsADirectoryFailsTheRun) {
   ScratchDir dir;
-  copy_decks(one_orbit, dir);
+  copy_decks(one_orbit, dir.path());
   fs::create_directory(dir / "povel2.dat");
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 1);
@@ -205,7 +201,7 @@ TEST(Run, ListingPathThatIsADirectoryFailsTheRun) {
 
 TEST(Run, PassOneListingPathThatIsADirectoryStopsBeforePassOne) {
   ScratchDir dir;
-  copy_decks(one_orbit, dir);
+  copy_decks(one_orbit, dir.path());
   fs::create_directory(dir / "povel1.dat");
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 1);

@@ -33,6 +33,11 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void copy_decks(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::copy_file(from / "tamu.dat", to / "tamu.dat");
+  std::filesystem::copy_file(from / "tamur.dat", to / "tamur.dat");
+}
+
 ProcessResult run_in_dir(const std::filesystem::path& dir, const std::string& arguments,
                          const std::string& executable) {
   const std::string out_file = (dir / ".spme-stdout").string();

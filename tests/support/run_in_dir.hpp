@@ -31,6 +31,9 @@ class ScratchDir {
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
 
+// Copies the two decks "tamu.dat" and "tamur.dat" of folder `from` into `to`.
+void copy_decks(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Runs `executable` with `arguments` (already shell-quoted) in `dir`.
 ProcessResult run_in_dir(const std::filesystem::path& dir, const std::string& arguments = "",
                          const std::string& executable = SPME_EXECUTABLE);
