@@ -40,41 +40,30 @@ double radial_sum(int lam, int n1, int l1, int n2, int l2) {
   const double q2 = gam_n2 / gam_of_half(n2 + l2 + 1);
   double w = std::sqrt(q2 * q1);
 
+  // Gamma(n) or, for the factors that carry the half, Gamma(n + 1/2).
+  const auto gamma_at = [](int n, bool plus_half) { return plus_half ? gam_of_half(n) : gam_of(n); };
+  // Orbital momenta of opposite parity (odd lam + l1 + l2) take the same sum
+  // with tau + 1/2 in place of tau in the factorials, over the same range,
+  // and an integer argument in the numerator. Terms whose Gamma arguments
+  // would fall to 1/2 or below are not part of it, so when the range starts
+  // above t = 1 the odd value is not the full radial integral.
+  const bool odd = parity == 1;
+
+  // tau1! tau2!, tau1's factor first: for opposite parities the order of
+  // the two products can change the last bit.
+  const double gam_tau1 = gamma_at(tau1 + 1, odd);
+  w = gamma_at(tau2 + 1, odd) * (gam_tau1 * w);
+
+  const int h = (lam + l1 + l2 + parity) / 2;
   double sum = 0.0;
-  if (parity == 0) {
-    // tau1! tau2!, tau1's factor first: for opposite parities below, the
-    // order of the two products can change the last bit.
-    const double gam_tau1 = gam_of(tau1 + 1);
-    w = gam_of(tau2 + 1) * (gam_tau1 * w);
-
-    const int h = (lam + l1 + l2) / 2;
-    for (int t = t_low; t <= t_high; ++t) {
-      const double numerator = gam_of_half(t + h);
-      const double d1 = gam_of(t);
-      const double d2 = gam_of(n1 - t + 2);
-      const double d3 = gam_of(n2 - t + 2);
-      const double d4 = gam_of(tau1 + t - n1);
-      const double d5 = gam_of(tau2 + t - n2);
-      sum += numerator / d1 / d2 / d3 / d4 / d5;
-    }
-  } else {
-    // Orbital momenta of opposite parity: the same sum with tau + 1/2 in place
-    // of tau in the factorials, over the same range. Terms whose Gamma
-    // arguments would fall to 1/2 or below are not part of it, so when the
-    // range starts above t = 1 the value is not the full radial integral.
-    const double gam_tau1 = gam_of_half(tau1 + 1);
-    w = gam_of_half(tau2 + 1) * (gam_tau1 * w);
-
-    const int h = (lam + l1 + l2 + 1) / 2;
-    for (int t = t_low; t <= t_high; ++t) {
-      const double numerator = gam_of(t + h);
-      const double d1 = gam_of(t);
-      const double d2 = gam_of(n1 - t + 2);
-      const double d3 = gam_of(n2 - t + 2);
-      const double d4 = gam_of_half(tau1 + t - n1);
-      const double d5 = gam_of_half(tau2 + t - n2);
-      sum += numerator / d1 / d2 / d3 / d4 / d5;
-    }
+  for (int t = t_low; t <= t_high; ++t) {
+    const double numerator = gamma_at(t + h, !odd);
+    const double d1 = gam_of(t);
+    const double d2 = gam_of(n1 - t + 2);
+    const double d3 = gam_of(n2 - t + 2);
+    const double d4 = gamma_at(tau1 + t - n1, odd);
+    const double d5 = gamma_at(tau2 + t - n2, odd);
+    sum += numerator / d1 / d2 / d3 / d4 / d5;
   }
   return w * sum;
 }
