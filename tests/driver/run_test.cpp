@@ -98,15 +98,20 @@ TEST(Run, TwoRunsOnUnchangedDecksGiveIdenticalListings) {
   EXPECT_EQ(read_file(dir / "povel2.dat"), first2);
 }
 
-TEST(Run, ListingOnAFullDiskFailsTheRun) {
+TEST(Run, ListingOnAFullDiskFailsTheRunWithOneLine) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  ScratchDir dir;
-  copy_decks(one_orbit, dir.path());
-  fs::create_symlink("/dev/full", dir / "povel1.dat");
-  const auto result = run_in_dir(dir.path());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: No space left on device\n");
-  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+  // A short listing fails when it is closed; the long one of the maximal
+  // deck fails while the pass writes, and is still reported once.
+  for (const fs::path& decks : {one_orbit, max_sets}) {
+    SCOPED_TRACE(decks.filename().string());
+    ScratchDir dir;
+    copy_decks(decks, dir.path());
+    fs::create_symlink("/dev/full", dir / "povel1.dat");
+    const auto result = run_in_dir(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: No space left on device\n");
+    EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
+  }
 }
 
 TEST(Run, DiskFillingUpInThePassIsReportedOnceAndKeepsWhatWasWritten) {
@@ -120,17 +125,6 @@ TEST(Run, DiskFillingUpInThePassIsReportedOnceAndKeepsWhatWasWritten) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: File too large\n");
   EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(max_sets / "povel1.dat").substr(0, 100 * 512));
-  EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
-}
-
-TEST(Run, FullDiskUnderALongListingIsReportedOnce) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  ScratchDir dir;
-  copy_decks(max_sets, dir.path());
-  fs::create_symlink("/dev/full", dir / "povel1.dat");
-  const auto result = run_in_dir(dir.path());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: No space left on device\n");
   EXPECT_FALSE(fs::exists(dir / "povel2.dat"));
 }
 
