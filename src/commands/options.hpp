@@ -1,0 +1,40 @@
+#pragma once
+// The one option parser of the subcommands. A command declares its options
+// as a table (name, whether it takes a value, what to do with it) and what
+// to do with operands; the parser walks the arguments once. A value comes
+// as the next argument or after "=" (`--set 2`, `--set=2`); "--" ends the
+// options. Whatever is wrong is a UsageError, which the command reports
+// with its usage line.
+
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spme {
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct OptionSpec {
+  std::string_view name;  // "--set"; a short alias may follow as a second spec
+  bool takes_value = false;
+  // Called with the value (empty for a flag); throws UsageError when the
+  // value is not acceptable.
+  std::function<void(std::string_view value)> take;
+};
+
+// Walks `args`: every declared option is handed to its spec, every operand
+// (an argument not starting with "-", or anything after "--") to
+// `operand`. An undeclared option or a missing value is a UsageError.
+void parse_options(std::span<const std::string_view> args, std::span<const OptionSpec> specs,
+                   const std::function<void(std::string_view operand)>& operand);
+
+// Value parsers for option tables: the whole text must be the number.
+int parse_int_option(std::string_view option, std::string_view value, int low, int high);
+double parse_double_option(std::string_view option, std::string_view value);
+
+}  // namespace spme

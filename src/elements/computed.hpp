@@ -1,0 +1,38 @@
+#pragma once
+// What `spme compute` has computed, as its output writers take it: per set
+// the basis (row k of every matrix is orbit k) and, per operator, the
+// elements of the lower triangle whose magnitude reaches the threshold.
+
+#include <string>
+#include <vector>
+
+#include "pass_one/orbit.hpp"
+#include "records/listing.hpp"
+
+namespace spme {
+
+// The arithmetic the values come from: the batch run's own (legacy), or the
+// exact values correctly rounded to double (exact).
+enum class ValueKind { legacy, exact };
+
+struct ComputedOperator {
+  std::string label;            // Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R
+  double threshold = 0.0;       // elements of smaller magnitude are left out
+  std::vector<Entry> elements;  // row >= column, both from 1, row-major order
+};
+
+struct ComputedSet {
+  int set = 1;         // 1 to 4
+  std::string source;  // where the basis came from: a deck, a basis file, the notation
+  std::vector<Orbit> orbits;
+  bool radial_phase = false;  // Y0..Y4 and R carry (-1)^(n_row + n_column)
+  bool sx_only = false;       // SY and SZ are left out (the spin-extent flag)
+  std::vector<ComputedOperator> operators;  // in the order Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R
+};
+
+struct ComputedRun {
+  ValueKind values = ValueKind::legacy;
+  std::vector<ComputedSet> sets;
+};
+
+}  // namespace spme

@@ -1,0 +1,113 @@
+#include "support/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace spme {
+namespace {
+
+constexpr std::size_t buffer_limit = std::size_t{1} << 20;
+
+std::string system_problem(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+bool exists(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
+    : target_(std::move(target)), existing_(existing) {
+  const std::string name = target_.string();
+  if (existing_ == Existing::refuse && exists(target_)) throw FileError(name, "exists; not overwritten");
+  struct stat status {};
+  if (::stat(target_.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
+  // A hidden name beside the target: ".NAME.XXXXXX".
+  const std::filesystem::path directory = target_.has_parent_path() ? target_.parent_path() : ".";
+  std::string pattern = (directory / ("." + target_.filename().string() + ".XXXXXX")).string();
+  std::vector<char> text(pattern.begin(), pattern.end());
+  text.push_back('\0');
+  fd_ = ::mkstemp(text.data());
+  if (fd_ < 0) throw FileError(name, system_problem("cannot create a file beside it", errno));
+  temporary_ = text.data();
+  // mkstemp makes the file readable by its owner only; give it the mode an
+  // ordinary new file would have.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_, 0666 & ~mask);
+}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) discard();
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= buffer_limit) flush();
+}
+
+void AtomicFile::flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      discard();
+      throw FileError(target_.string(), system_problem("cannot write", error));
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  buffer_.clear();
+}
+
+void AtomicFile::commit() {
+  if (fd_ >= 0) {
+    flush();
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+      const int error = errno;
+      discard();
+      throw FileError(target_.string(), system_problem("cannot write", error));
+    }
+  }
+  if (existing_ == Existing::refuse) {
+    // link() refuses an existing target, so a file that appeared since the
+    // start is not overwritten either.
+    if (::link(temporary_.c_str(), target_.c_str()) != 0) {
+      const int error = errno;
+      discard();
+      throw FileError(target_.string(),
+                      error == EEXIST ? "exists; not overwritten" : system_problem("cannot create", error));
+    }
+    ::unlink(temporary_.c_str());
+  } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    discard();
+    throw FileError(target_.string(), system_problem("cannot replace", error));
+  }
+  committed_ = true;
+}
+
+void AtomicFile::discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void write_file_atomically(const std::filesystem::path& target, std::string_view bytes, Existing existing) {
+  AtomicFile file(target, existing);
+  file.write(bytes);
+  file.commit();
+}
+
+}  // namespace spme

@@ -1,0 +1,59 @@
+#pragma once
+// An output file that appears whole or not at all. It is written under a
+// temporary name in the target's own directory (so the final rename stays
+// within one file system and is atomic) and renamed onto the target only by
+// commit(); a file given up, by an error or an exception, is removed and
+// the target is left as it was.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "support/file_error.hpp"
+
+namespace spme {
+
+enum class Existing {
+  refuse,   // an existing target is an error, checked at the start and at commit
+  replace,  // an existing target is replaced by commit()
+};
+
+class AtomicFile {
+ public:
+  // Creates the temporary file beside `target`; throws FileError when the
+  // target's directory cannot take it, or when the target exists and
+  // `existing` is refuse.
+  AtomicFile(std::filesystem::path target, Existing existing);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Appends bytes; they are written through a buffer. Throws FileError
+  // (naming the target) when the file system refuses them.
+  void write(std::string_view bytes);
+
+  // For libraries that open a file by name (HDF5): the temporary file, to be
+  // written in full before commit(). Do not mix with write().
+  const std::filesystem::path& temporary_path() const noexcept { return temporary_; }
+  const std::filesystem::path& target() const noexcept { return target_; }
+
+  // Writes what is buffered, closes the file and renames it onto the
+  // target. Throws FileError; the temporary file is then removed.
+  void commit();
+
+ private:
+  void flush();
+  void discard() noexcept;
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  Existing existing_;
+  int fd_ = -1;
+  std::string buffer_;
+  bool committed_ = false;
+};
+
+// Writes `bytes` to `target` through an AtomicFile.
+void write_file_atomically(const std::filesystem::path& target, std::string_view bytes, Existing existing);
+
+}  // namespace spme
