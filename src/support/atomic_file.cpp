@@ -16,7 +16,7 @@ constexpr std::size_t buffer_limit = std::size_t{1} << 20;
 
 std::string system_problem(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-bool exists(const std::filesystem::path& path) {
+bool path_exists(const std::filesystem::path& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
 }
@@ -26,7 +26,7 @@ bool exists(const std::filesystem::path& path) {
 AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
     : target_(std::move(target)), existing_(existing) {
   const std::string name = target_.string();
-  if (existing_ == Existing::refuse && exists(target_)) throw FileError(name, "exists; not overwritten");
+  if (existing_ == Existing::refuse && path_exists(target_)) throw FileError(name, "exists; not overwritten");
   struct stat status {};
   if (::stat(target_.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
   // A hidden name beside the target: ".NAME.XXXXXX".
