@@ -31,7 +31,9 @@ AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
   if (::stat(target_.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
   // A hidden name beside the target: ".NAME.XXXXXX".
   const std::filesystem::path directory = target_.has_parent_path() ? target_.parent_path() : ".";
-  std::string pattern = (directory / ("." + target_.filename().string() + ".XXXXXX")).string();
+  std::string hidden = ".";
+  hidden.append(target_.filename().string()).append(".XXXXXX");
+  const std::string pattern = (directory / hidden).string();
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back('\0');
   fd_ = ::mkstemp(text.data());
