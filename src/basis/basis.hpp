@@ -1,0 +1,42 @@
+#pragma once
+// Bases as users write them: the notation of shells (`0p3/2 1s0d N<=2`) and
+// basis files with one orbit per line. Every basis that comes this way is a
+// list of physical orbits, no orbit twice, each shell with mh decreasing.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pass_one/orbit.hpp"
+
+namespace spme {
+
+// Which projections a shell contributes: only m > 0 (the time-reversal half
+// that the decks hold), or every m.
+enum class Projections { positive, all };
+
+// A basis that cannot be read: where (the source, "basis" for the command
+// line, or a file name; the line, 0 for none; the column of the offending
+// character, 0 for none) and what.
+class BasisError : public std::runtime_error {
+ public:
+  BasisError(std::string source, long line, int column, const std::string& problem);
+  const std::string& source() const noexcept { return source_; }
+  long line() const noexcept { return line_; }
+  int column() const noexcept { return column_; }
+
+ private:
+  std::string source_;
+  long line_;
+  int column_;
+};
+
+// The orbits of the shells named by `notation`, in the order given, each
+// shell with mh decreasing. Throws BasisError.
+std::vector<Orbit> parse_basis_notation(std::string_view notation, Projections projections);
+
+// The orbits of a basis file, in file order, validated. Throws BasisError.
+std::vector<Orbit> read_basis_file(const std::string& path);
+
+}  // namespace spme
