@@ -2,9 +2,20 @@
 
 namespace spme {
 
+namespace {
+
+// "SOURCE:LINE:COLUMN: problem", without the parts that are 0.
+std::string located(const std::string& source, long line, int column, const std::string& problem) {
+  std::string text = source;
+  if (line > 0) text.append(":").append(std::to_string(line));
+  if (column > 0) text.append(":").append(std::to_string(column));
+  return text.append(": ").append(problem);
+}
+
+}  // namespace
+
 BasisError::BasisError(std::string source, long line, int column, const std::string& problem)
-    : std::runtime_error(source + (line > 0 ? ":" + std::to_string(line) : std::string()) +
-                         (column > 0 ? ":" + std::to_string(column) : std::string()) + ": " + problem),
+    : std::runtime_error(located(source, line, column, problem)),
       source_(std::move(source)),
       line_(line),
       column_(column) {}
