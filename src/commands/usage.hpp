@@ -10,6 +10,9 @@ std::string_view usage_text();
 // usage error.
 std::string_view check_usage();
 std::string_view show_usage();
+// `spme compute`: its usage line, and its own --help.
+std::string_view compute_usage();
+std::string_view compute_help();
 // `spme --version`.
 std::string_view version_text();
 
