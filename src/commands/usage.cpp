@@ -104,8 +104,8 @@ What to compute:
   --threads N         threads of the pair loop (default: every core); the
                       output does not depend on it
   --values legacy     the batch run's arithmetic (the only one so far);
-                      refuses physical orbits with N = 2(n-1) + l above 40 or
-                      j above 59/2, beyond which values lose 12 digits
+                      refuses physical orbits with N = 2(n-1) + l above 98 or
+                      j above 61/2, beyond which values lose 12 digits
 
 Output:
   --output PATH       the file to write (default "-": standard output, for

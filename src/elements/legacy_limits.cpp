@@ -15,7 +15,7 @@ std::optional<std::string> legacy_limit_problem(const Orbit& o) {
     return text.append(std::to_string(quanta))
         .append(" is above ")
         .append(std::to_string(legacy_limits.max_quanta))
-        .append(", the largest for which legacy values keep 12 correct digits");
+        .append(", the largest for which --values legacy keeps 12 digits");
   }
   if (o.jh > legacy_limits.max_jh) {
     std::string text = "j = ";
