@@ -97,7 +97,9 @@ double radelm(int lam, int n1, int l1, int n2, int l2) {
   thread_local Remembered<std::uint64_t, double, 10> remembered;
   const std::uint64_t key = std::uint64_t(lam) << 28 | std::uint64_t(n1) << 21 |
                             std::uint64_t(l1) << 14 | std::uint64_t(n2) << 7 | std::uint64_t(l2);
-  return remembered.get(key, mix_hash(0, key), [&] { return radial_sum(lam, n1, l1, n2, l2); });
+  struct Beyond;
+  return remembered.get(key, mix_hash(0, key), [&] { return radial_sum(lam, n1, l1, n2, l2); },
+                        RememberedBeyond<Beyond, std::uint64_t, double>{});
 }
 
 }  // namespace spme

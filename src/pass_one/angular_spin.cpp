@@ -79,7 +79,9 @@ AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const Prepar
   const auto bits = [](int x) { return static_cast<std::uint64_t>(x + 9); };  // 0 to 108
   const std::uint64_t key = std::uint64_t{sx_only} << 35 | bits(row.l) << 28 | bits(row.jh) << 21 |
                             bits(row.mh) << 14 | bits(column.jh) << 7 | bits(column.mh);
-  return remembered.get(key, mix_hash(0, key), [&] { return shell_elements(row, column, sx_only); });
+  struct Beyond;
+  return remembered.get(key, mix_hash(0, key), [&] { return shell_elements(row, column, sx_only); },
+                        RememberedBeyond<Beyond, std::uint64_t, AngularSpinElements>{});
 }
 
 }  // namespace spme

@@ -65,7 +65,9 @@ const AngularPart& remembered_angular_part(const PreparedOrbit& row, const Prepa
   // Seven bits for each of jh + 9 and mh + 9, 0 to 108.
   const auto bits = [](int x) { return static_cast<std::uint32_t>(x + 9); };
   const std::uint32_t key = bits(row.jh) << 21 | bits(row.mh) << 14 | bits(column.jh) << 7 | bits(column.mh);
-  return remembered.get(key, mix_hash(0, key), [&] { return angular_part(row, column, true); });
+  struct Beyond;
+  return remembered.get(key, mix_hash(0, key), [&] { return angular_part(row, column, true); },
+                        RememberedBeyond<Beyond, std::uint32_t, AngularPart>{});
 }
 
 }  // namespace

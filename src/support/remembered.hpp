@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 namespace spme {
 
@@ -32,6 +33,16 @@ class Remembered {
   // first time. The reference holds until the next call.
   template <class Compute>
   const Value& get(const Key& key, std::uint64_t hash, Compute&& compute) {
+    return get(key, hash, compute, [this](const Key&, std::uint64_t, Compute& again) -> const Value& {
+      spare_ = again();
+      return spare_;
+    });
+  }
+
+  // As above, but once the table is full a key it does not hold goes to
+  // `beyond(key, hash, compute)` (see RememberedBeyond).
+  template <class Compute, class Beyond>
+  const Value& get(const Key& key, std::uint64_t hash, Compute&& compute, Beyond&& beyond) {
     std::size_t at = static_cast<std::size_t>(hash >> (64 - index_bits));
     for (;; at = (at + 1) & (index_.size() - 1)) {
       const std::uint16_t number = index_[at];  // entry number + 1, 0 when free
@@ -39,10 +50,7 @@ class Remembered {
       const Entry& entry = entries_[number - 1u];
       if (entry.key == key) return entry.value;
     }
-    if (used_ == capacity) {
-      spare_ = compute();
-      return spare_;
-    }
+    if (used_ == capacity) return beyond(key, hash, compute);
     Entry& entry = entries_[used_++];
     entry = {key, compute()};
     index_[at] = static_cast<std::uint16_t>(used_);
@@ -60,6 +68,38 @@ class Remembered {
   std::array<Entry, capacity> entries_{};
   std::size_t used_ = 0;
   Value spare_{};
+};
+
+// The values of the keys that no longer fit a full Remembered table, in a
+// map of this thread that grows as needed (up to `limit` values; beyond,
+// each is computed at every call). No deck fills a table: only bases far
+// larger than a deck's, computed by `spme compute`, get here, where a full
+// table would make every new key cost its whole computation. `Tag` gives
+// each call site a map of its own; the map is a function-local thread_local
+// that is touched only on this path.
+template <class Tag, class Key, class Value, std::size_t limit = std::size_t{1} << 22>
+struct RememberedBeyond {
+  template <class Compute>
+  const Value& operator()(const Key& key, std::uint64_t hash, Compute& compute) const {
+    struct ByHash {
+      // The key's hash is already mixed; the map only needs it again.
+      std::size_t operator()(const std::pair<std::uint64_t, Key>& k) const noexcept { return k.first; }
+    };
+    struct Equal {
+      bool operator()(const std::pair<std::uint64_t, Key>& a, const std::pair<std::uint64_t, Key>& b) const {
+        return a.first == b.first && a.second == b.second;
+      }
+    };
+    thread_local std::unordered_map<std::pair<std::uint64_t, Key>, Value, ByHash, Equal> more;
+    thread_local Value spare{};
+    const auto found = more.find({hash, key});
+    if (found != more.end()) return found->second;
+    if (more.size() >= limit) {
+      spare = compute();
+      return spare;
+    }
+    return more.emplace(std::pair<std::uint64_t, Key>{hash, key}, compute()).first->second;
+  }
 };
 
 }  // namespace spme
