@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   spme::write_elements_csv(run, [&](std::string_view piece) {
     bytes += piece.size();
     file.write(piece);
-  });
+  }, request.threads);
   file.commit();
   const auto written = Clock::now();
 

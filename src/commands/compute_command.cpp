@@ -45,7 +45,7 @@ void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostr
   const bool csv = options.format == ComputeFormat::csv;
   if (options.output == "-") {
     const ByteSink sink = [&](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); };
-    csv ? write_elements_csv(run, sink) : write_elements_json(run, sink);
+    csv ? write_elements_csv(run, sink, options.threads) : write_elements_json(run, sink);
     out.flush();
     if (!out) throw FileError("standard output", "cannot write");
     return;
@@ -59,7 +59,7 @@ void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostr
     elements.commit();
     return;
   }
-  write_elements_csv(run, sink);
+  write_elements_csv(run, sink, options.threads);
   AtomicFile basis(basis_companion_path(options.output), Existing::replace);
   basis.write(basis_csv(run));
   basis.commit();

@@ -1,9 +1,16 @@
 #include "output/text_outputs.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "commands/csv_line.hpp"
 #include "commands/json_text.hpp"
 #include "commands/orbit_label.hpp"
 #include "elements/signed_projection.hpp"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 namespace spme {
 namespace {
@@ -108,16 +115,43 @@ void write_set_json(Buffered& b, const ComputedSet& set, const std::string& inde
 
 }  // namespace
 
-void write_elements_csv(const ComputedRun& run, const ByteSink& sink) {
-  Buffered b(sink);
-  b.text().append(csv_element_header);
+void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int threads) {
+  // The lines are rendered in pieces of a few thousand elements, a window
+  // of pieces at a time on every thread, and handed to the sink in order:
+  // rendering the shortest decimals costs more than writing them.
+  struct Piece {
+    const ComputedSet* set;
+    const ComputedOperator* op;
+    std::size_t first, last;
+  };
+  constexpr std::size_t elements_per_piece = 8192;
+  std::vector<Piece> pieces;
   for (const ComputedSet& set : run.sets)
     for (const ComputedOperator& op : set.operators)
-      for (const Entry& e : op.elements) {
-        append_csv_element(b.text(), set.set, op.label, e);
-        b.maybe_flush();
-      }
-  b.flush();
+      for (std::size_t at = 0; at < op.elements.size(); at += elements_per_piece)
+        pieces.push_back({&set, &op, at, std::min(op.elements.size(), at + elements_per_piece)});
+
+  sink(csv_element_header);
+  constexpr std::size_t window = 16;
+  std::vector<std::string> texts(window);
+  for (std::size_t start = 0; start < pieces.size(); start += window) {
+    const int count = static_cast<int>(std::min(window, pieces.size() - start));
+    const auto render = [&](int k) {
+      const Piece& p = pieces[start + static_cast<std::size_t>(k)];
+      std::string& text = texts[static_cast<std::size_t>(k)];
+      text.clear();
+      for (std::size_t e = p.first; e < p.last; ++e) append_csv_element(text, p.set->set, p.op->label, p.op->elements[e]);
+    };
+#ifdef _OPENMP
+    const int team = threads > 0 ? threads : omp_get_max_threads();
+#pragma omp parallel for schedule(static, 1) num_threads(team) if (team > 1 && count > 1)
+    for (int k = 0; k < count; ++k) render(k);
+#else
+    (void)threads;
+    for (int k = 0; k < count; ++k) render(k);
+#endif
+    for (int k = 0; k < count; ++k) sink(texts[static_cast<std::size_t>(k)]);
+  }
 }
 
 std::string basis_csv(const ComputedRun& run) {

@@ -15,8 +15,10 @@ namespace spme {
 using ByteSink = std::function<void(std::string_view bytes)>;
 
 // "set,operator,row,column,value", then one line per element: the sets in
-// order, per set the operators in order, per operator its elements.
-void write_elements_csv(const ComputedRun& run, const ByteSink& sink);
+// order, per set the operators in order, per operator its elements. The
+// lines are rendered on `threads` threads (0: every core); the bytes do not
+// depend on it.
+void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int threads = 0);
 
 // "set,source,index,n,l,jh,mh,label,projection", then one line per orbit:
 // row and column k of set s are the orbit with index k of set s.
