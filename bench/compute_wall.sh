@@ -1,8 +1,8 @@
 #!/bin/sh
 # spme compute on oscillator bases N <= 6, 12, 20, 30 (m > 0, all eleven
 # operators, CSV): per basis the elements written, the median time to
-# compute them on 1 and on 2 threads and per element, the median time to
-# write the CSV against csv_writer (a program that only writes the same
+# compute them on 1 and on 2 threads, the median time to write the CSV on
+# one thread against csv_writer (a program that only writes the same
 # bytes, alternated with it), and the peak memory. Each run is a fresh
 # process (bench/compute_bench.cpp).
 # Usage: bench/compute_wall.sh BUILD_DIR [RUNS]   (BUILD_DIR: build/bench)
@@ -31,10 +31,10 @@ print("%4s %6s %9s %9s %10s %10s %7s %9s %9s %6s %8s %8s" % (
 for k in (6, 12, 20, 30):
     one, two, writes, floors, rss = [], [], [], [], 0
     for _ in range(runs):
-        a = compute(k, 1)
+        a = compute(k, 1)  # computes and writes on one thread
         b = compute(k, 2)
         one.append(a["compute"]); two.append(b["compute"])
-        writes.append(a["write"]); writes.append(b["write"])
+        writes.append(a["write"])
         floors.append(floor())
         rss = max(rss, a["rss"], b["rss"])
     m1, m2, w, fl = (statistics.median(x) for x in (one, two, writes, floors))

@@ -18,6 +18,9 @@ namespace {
 // Rows handed to a thread at a time: enough to make the hand-over cheap,
 // few enough to keep two threads busy to the end on small sets.
 constexpr int rows_per_block = 16;
+// Sets smaller than this run on one thread: their work is less than what
+// waking a second thread may cost on a loaded machine.
+constexpr int rows_for_threads = 256;
 
 using OperatorLists = std::array<std::vector<Entry>, element_operator_count>;
 
@@ -156,7 +159,7 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
 
 #ifdef _OPENMP
   const int threads = !exact_rules ? 1 : request.threads > 0 ? request.threads : omp_get_max_threads();
-  if (threads > 1 && blocks > 1) {
+  if (threads > 1 && n >= rows_for_threads) {
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
     for (int b = 0; b < blocks; ++b) run_block(b);
   } else {

@@ -22,7 +22,7 @@ std::optional<std::string> legacy_limit_problem(const Orbit& o) {
     return text.append(std::to_string(2 * o.jh - 1))
         .append("/2 is above ")
         .append(std::to_string(2 * legacy_limits.max_jh - 1))
-        .append("/2, the largest for which legacy values keep 12 correct digits");
+        .append("/2, the largest for which --values legacy keeps 12 digits");
   }
   return std::nullopt;
 }
