@@ -19,9 +19,9 @@ Single-particle matrix elements in a spherical harmonic-oscillator basis.
 spme with no arguments runs both passes in the current directory: it reads
 the deck tamu.dat and writes povel1.dat (quadrupole components Y0 Y1 Y3 Y2
 Y4, angular momentum JX JY, spin SX SY SZ), then reads tamur.dat and writes
-povel2.dat (r-squared, R). Any other argument list that is not one of the
-above is a usage error: it prints the usage on the error stream, exits with
-1 and touches no file.
+povel2.dat (r-squared, R). An argument list that none of the commands
+below claims is a usage error: it prints the usage on the error stream,
+exits with 1 and touches no file.
 
 spme check [DIR]
     Reads tamu.dat and tamur.dat of DIR (default: the current directory)
@@ -70,10 +70,11 @@ Exit status:
     check: 0 nothing to report, 1 an error, 2 warnings only
     show:  0 printed, 1 a file could not be read or written
     diff:  0 no difference, 1 differences, 2 a listing or deck missing,
-           unreadable or malformed
+           unreadable or malformed, or a usage error
     run DIR...: 0 every run complete, 1 at least one failed
     A usage error (an unknown command or option, a missing or extra
-    argument) prints the usage line on the error stream and exits with 1.
+    argument) prints the usage line on the error stream and exits with 1
+    (diff: 2).
 )";
 }
 
