@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$root/fuzz/corpus"
 rm -rf "$corpus"
 mkdir -p "$corpus/whole_run_fuzzer" "$corpus/read_header5_fuzzer" "$corpus/read_header6_fuzzer" \
-  "$corpus/read_orbits_fuzzer" "$corpus/read_orbit_values_fuzzer" "$corpus/render_fields_fuzzer"
+  "$corpus/read_orbits_fuzzer" "$corpus/read_orbit_values_fuzzer" "$corpus/render_fields_fuzzer" \
+  "$corpus/read_listing_fuzzer"
 
 # The two little-endian bytes with which a reader seed gives its list length.
 count_bytes() {
@@ -38,6 +39,15 @@ for folder in "$root"/tests/data/reference/*/ "$root"/examples/*/; do
   orbit_records=$(((n + 6) / 7))
   [ "$orbit_records" -gt 0 ] || orbit_records=1
   { count_bytes "$n"; tail -n +$((orbit_records + 2)) "$tamu"; } >"$corpus/read_orbit_values_fuzzer/$name"
+done
+
+# The listing files of the reference runs, but for the largest (far beyond
+# the fuzzer's input length).
+for folder in "$root"/tests/data/reference/*/; do
+  name=$(basename "$folder")
+  [ "$name" = max ] && continue
+  cp "$folder/povel1.dat" "$corpus/read_listing_fuzzer/${name}_povel1"
+  cp "$folder/povel2.dat" "$corpus/read_listing_fuzzer/${name}_povel2"
 done
 
 # Hostile decks: line ends, a missing final line feed, characters no field
