@@ -1,6 +1,8 @@
 #include "output/text_outputs.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "commands/csv_line.hpp"
@@ -140,7 +142,32 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
       const Piece& p = pieces[start + static_cast<std::size_t>(k)];
       std::string& text = texts[static_cast<std::size_t>(k)];
       text.clear();
-      for (std::size_t e = p.first; e < p.last; ++e) append_csv_element(text, p.set->set, p.op->label, p.op->elements[e]);
+      // The lines of append_csv_element, with the value's text taken again
+      // when the value repeats the one before: the r^2 elements of a row
+      // repeat from column to column within a shell (two thirds of all
+      // lines of the large bases).
+      std::string prefix;
+      append_csv_integer(prefix, p.set->set);
+      prefix.append(",").append(p.op->label).append(",");
+      std::string last_text;
+      std::uint64_t last_bits = 0;
+      bool have_last = false;
+      for (std::size_t e = p.first; e < p.last; ++e) {
+        const Entry& x = p.op->elements[e];
+        text.append(prefix);
+        append_csv_integer(text, x.row);
+        text.push_back(',');
+        append_csv_integer(text, x.column);
+        text.push_back(',');
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
+        if (!have_last || bits != last_bits) {
+          last_text.clear();
+          append_shortest_text(last_text, x.value);
+          last_bits = bits;
+          have_last = true;
+        }
+        text.append(last_text).push_back('\n');
+      }
     };
 #ifdef _OPENMP
     const int team = threads > 0 ? threads : omp_get_max_threads();
