@@ -169,22 +169,43 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
   for (int b = 0; b < blocks; ++b) run_block(b);
 #endif
 
-  // The blocks in row order give each operator's row-major order.
+  // The blocks in row order give each operator's row-major order; each
+  // block's elements are copied to their place, on every thread.
   std::vector<ComputedOperator> result;
+  std::vector<std::pair<std::size_t, int>> copies;  // (operator in result, block)
+  std::vector<std::vector<std::size_t>> offsets;
   for (std::size_t k = 0; k < element_operator_count; ++k) {
     if (!plan.listed.test(k)) continue;
     ComputedOperator op;
     op.label = std::string(element_operator_labels[k]);
     op.threshold = plan.thresholds[k];
-    std::size_t total = 0;
-    for (const OperatorLists& lists : block_lists) total += lists[k].size();
-    op.elements.reserve(total);
-    for (OperatorLists& lists : block_lists) {
-      op.elements.insert(op.elements.end(), lists[k].begin(), lists[k].end());
-      std::vector<Entry>().swap(lists[k]);
-    }
+    std::vector<std::size_t> at(static_cast<std::size_t>(blocks) + 1, 0);
+    for (int b = 0; b < blocks; ++b)
+      at[static_cast<std::size_t>(b) + 1] = at[static_cast<std::size_t>(b)] + block_lists[static_cast<std::size_t>(b)][k].size();
+    op.elements.resize(at.back());
+    for (int b = 0; b < blocks; ++b) copies.emplace_back(result.size(), b);
+    offsets.push_back(std::move(at));
     result.push_back(std::move(op));
   }
+  std::vector<std::size_t> operator_index;
+  for (std::size_t k = 0; k < element_operator_count; ++k)
+    if (plan.listed.test(k)) operator_index.push_back(k);
+  const auto copy_block = [&](std::size_t c) {
+    const auto [r, b] = copies[c];
+    std::vector<Entry>& from = block_lists[static_cast<std::size_t>(b)][operator_index[r]];
+    std::copy(from.begin(), from.end(), result[r].elements.begin() + static_cast<std::ptrdiff_t>(offsets[r][static_cast<std::size_t>(b)]));
+    std::vector<Entry>().swap(from);
+  };
+#ifdef _OPENMP
+  if (threads > 1 && n >= rows_for_threads) {
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads)
+    for (std::size_t c = 0; c < copies.size(); ++c) copy_block(c);
+  } else {
+    for (std::size_t c = 0; c < copies.size(); ++c) copy_block(c);
+  }
+#else
+  for (std::size_t c = 0; c < copies.size(); ++c) copy_block(c);
+#endif
   return result;
 }
 
