@@ -20,7 +20,7 @@ namespace {
 constexpr int rows_per_block = 16;
 // Sets smaller than this run on one thread: their work is less than what
 // waking a second thread may cost on a loaded machine.
-constexpr int rows_for_threads = 256;
+constexpr int rows_for_threads = 1024;
 
 using OperatorLists = std::array<std::vector<Entry>, element_operator_count>;
 
