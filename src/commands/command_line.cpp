@@ -15,6 +15,7 @@ std::optional<int> run_command(std::span<const std::string_view> args, std::ostr
   }
   if (!args.empty() && args[0] == "check") return check_command(args.subspan(1), out, err);
   if (!args.empty() && args[0] == "show") return show_command(args.subspan(1), out, err);
+  if (!args.empty() && args[0] == "deck") return deck_command(args.subspan(1), out, err);
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The command-line surface around the batch run: --help, --version and the
-// subcommands check and show. Every other argument list leaves the choice
+// subcommands check, show and deck. Every other argument list leaves the choice
 // to the run, which ignores its arguments.
 
 #include <optional>
@@ -17,5 +17,6 @@ std::optional<int> run_command(std::span<const std::string_view> args, std::ostr
 // The subcommands, given the arguments after their name.
 int check_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 int show_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+int deck_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace spme
