@@ -10,6 +10,7 @@
 #include "basis/deck_writer.hpp"
 #include "basis/notation.hpp"
 #include "commands/command_line.hpp"
+#include "commands/deck_check.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
 #include "support/file_error.hpp"
@@ -127,6 +128,25 @@ DeckBasis read_set(const SetRequest& request, std::size_t index, Projections pro
   return set;
 }
 
+// The decks as spme check would read them: whatever it would report (a set
+// mixing both parities, whose quadrupole and r² elements between them the
+// run takes from a truncated sum; more listed elements than earlier listing
+// files held) is refused here, so that a deck written is a deck the run
+// treats right.
+void refuse_what_check_reports(const DeckTexts& texts) {
+  const std::pair<DeckKind, const std::string*> decks[] = {{DeckKind::pass_one, &texts.pass_one},
+                                                           {DeckKind::pass_two, &texts.pass_two}};
+  for (const auto& [kind, text] : decks) {
+    const std::vector<Finding> findings = check_deck(kind, InputUnit::from_memory(deck_file_name(kind), *text));
+    if (findings.empty()) continue;
+    throw BasisError("deck", 0, 0,
+                     std::string(findings.front().message)
+                         .append(" (spme check would report it in ")
+                         .append(deck_file_name(kind))
+                         .append("); spme compute takes this basis"));
+  }
+}
+
 }  // namespace
 
 int deck_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
@@ -147,7 +167,9 @@ int deck_command(std::span<const std::string_view> args, std::ostream& out, std:
     contents.spin_extent_flag = request.spin_extent ? 1 : 0;
     for (std::size_t s = 0; s < request.sets.size(); ++s)
       contents.sets.push_back(read_set(request.sets[s], s, request.projections));
-    write_decks(request.dir, render_decks(contents), request.force);
+    const DeckTexts texts = render_decks(contents);
+    refuse_what_check_reports(texts);
+    write_decks(request.dir, texts, request.force);
   } catch (const BasisError& failure) {
     err << "spme: " << failure.what() << '\n';
     return 1;
