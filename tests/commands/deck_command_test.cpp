@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -185,6 +187,32 @@ TEST(DeckCommand, HelpDescribesTheNotationAndItsExamples) {
   EXPECT_NE(full.out.find("spme deck"), std::string::npos);
   EXPECT_NE(full.out.find("Bases"), std::string::npos);
   EXPECT_TRUE(files_in(dir.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The pass-one deck read back by a reader of its columns written apart from
+// spme (tests/basis/read_deck_columns.py): the orbits and values given.
+TEST(DeckCommand, WritesColumnsAReaderOfItsOwnFinds) {
+  if (std::system("python3 -c '' 2>/dev/null") != 0) {
+    if (std::getenv("SPME_REQUIRE_ALL") != nullptr) FAIL() << "python3 is required";
+    GTEST_SKIP() << "python3 not found";
+  }
+  ScratchDir dir;
+  const auto deck = run_in_dir(dir.path(), "deck --spin-extent 0s 'N=3' --value 0f7/2=-1.23456 --value 1p=99.5");
+  ASSERT_EQ(deck.status, 0) << deck.err;
+  const std::string script = (fs::path(SPME_TEST_DATA).parent_path() / "basis" / "read_deck_columns.py").string();
+  const std::string command = "python3 '" + script + "' '" + (dir / "tamu.dat").string() + "' > '" +
+                              (dir / "read.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string expected = "flags 0 1\n1 1 0 1 1 0.0\n";
+  for (const int mh : {4, 3, 2, 1}) expected += "2 1 3 4 " + std::to_string(mh) + " -1.23456\n";
+  for (const int mh : {3, 2, 1}) expected += "2 1 3 3 " + std::to_string(mh) + " 0.0\n";
+  for (const int mh : {2, 1}) expected += "2 2 1 2 " + std::to_string(mh) + " 99.5\n";
+  expected += "2 2 1 1 1 99.5\n";
+  EXPECT_EQ(read_file(dir / "read.txt"), expected);
 }
 
 }  // namespace
