@@ -6,6 +6,7 @@
 #include "basis/validation.hpp"
 #include "records/fields.hpp"
 #include "records/format.hpp"
+#include "records/record_error.hpp"
 #include "records/record_io.hpp"
 #include "records/units.hpp"
 #include "support/atomic_files.hpp"
@@ -23,7 +24,13 @@ struct MemoryUnit {
   MemoryUnit(const char* name, std::string& sink) {
     units().open_output(deck_unit, OutputUnit::to_memory(name, sink));
   }
-  ~MemoryUnit() { (void)units().close_all(); }
+  ~MemoryUnit() {
+    // Memory takes every byte, so closing cannot fail in a way to report.
+    try {
+      units().close(deck_unit);
+    } catch (const RecordError&) {
+    }
+  }
   MemoryUnit(const MemoryUnit&) = delete;
   MemoryUnit& operator=(const MemoryUnit&) = delete;
 };

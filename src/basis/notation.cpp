@@ -7,6 +7,7 @@
 #include "basis/basis.hpp"
 #include "basis/orbit_label.hpp"
 #include "basis/validation.hpp"
+#include "records/record_error.hpp"
 
 namespace spme {
 namespace {
@@ -54,7 +55,7 @@ class Scanner {
   int column(std::size_t at) const { return static_cast<int>(at) + 1; }
 
   [[noreturn]] void fail(std::size_t at, std::string problem) const {
-    if (where_.quote) problem.append(" in \"").append(where_.text).append("\"");
+    if (where_.quote) problem.append(" in ").append(quoted_field(where_.text));
     throw BasisError(where_.source, where_.line, column(at), problem);
   }
 
@@ -173,6 +174,9 @@ std::vector<Orbit> parse_notation(const NotationSource& where, Projections proje
   Scanner scan(where, 0, notation.size());
   std::vector<Orbit> orbits;
   std::vector<int> columns;  // per orbit, the column of the shell that gave it
+  std::string suffix;
+  if (where.quote) suffix.append(" in ").append(quoted_field(notation));
+  BasisRules rules(where.source, [&](std::size_t i) { return BasisPlace{where.line, columns[i]}; }, suffix);
   scan.skip_separators();
   if (scan.at_end()) scan.fail(0, "the basis names no shell");
   while (!scan.at_end()) {
@@ -195,12 +199,11 @@ std::vector<Orbit> parse_notation(const NotationSource& where, Projections proje
     } else {
       scan.fail(start, std::string("a shell (as in 0p3/2) or N=K expected, found ").append(shown(scan.peek())));
     }
+    const std::size_t checked = columns.size();
     columns.resize(orbits.size(), scan.column(start));
+    for (std::size_t i = checked; i < orbits.size(); ++i) rules.add(orbits[i]);
     scan.skip_separators();
   }
-  std::string suffix;
-  if (where.quote) suffix.append(" in \"").append(notation).append("\"");
-  validate_basis(orbits, where.source, [&](std::size_t i) { return BasisPlace{where.line, columns[i]}; }, suffix);
   return orbits;
 }
 

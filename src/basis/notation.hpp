@@ -14,9 +14,9 @@
 namespace spme {
 
 // The largest radial number (from 0) and oscillator number N the notation
-// accepts: far beyond any basis a computer holds, small enough that no
-// count overflows.
-inline constexpr int max_notation_number = 200;
+// accepts: N<=100 is 176 851 orbits with m > 0, beyond any basis whose
+// matrices a computer holds, and small enough to expand in a moment.
+inline constexpr int max_notation_number = 100;
 
 // Where a piece of notation sits, for diagnostics: `text` is the whole line
 // or operand, starting at column 1 of line `line` of `source`; `quote`

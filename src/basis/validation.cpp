@@ -1,7 +1,5 @@
 #include "basis/validation.hpp"
 
-#include <map>
-#include <tuple>
 
 #include "basis/basis.hpp"
 #include "basis/orbit_label.hpp"
@@ -13,8 +11,6 @@ std::string place_text(const BasisPlace& place) {
   std::string text = place.column > 0 ? "column " : "line ";
   return text.append(std::to_string(place.column > 0 ? place.column : place.line));
 }
-
-using Shell = std::tuple<int, int, int>;
 
 }  // namespace
 
@@ -36,32 +32,36 @@ std::string orbit_description(const Orbit& orbit) {
   return text;
 }
 
+BasisRules::BasisRules(std::string source, std::function<BasisPlace(std::size_t)> place, std::string suffix)
+    : source_(std::move(source)), place_(std::move(place)), suffix_(std::move(suffix)) {}
+
+void BasisRules::add(const Orbit& orbit) {
+  const std::size_t i = mh_.size();
+  const BasisPlace here = place_(i);
+  const auto refuse = [&](const std::string& problem) {
+    throw BasisError(source_, here.line, here.column,
+                     std::string("orbit ").append(orbit_description(orbit)).append(": ").append(problem).append(suffix_));
+  };
+  if (std::string reason = unphysical_reason(orbit); !reason.empty()) refuse(reason.append(", not a physical state"));
+  const auto [first, fresh] = first_of_orbit_.try_emplace({orbit.n, orbit.l, orbit.jh, orbit.mh}, i);
+  if (!fresh) refuse(std::string("given twice, first at ").append(place_text(place_(first->second))));
+  // Per shell the orbit given last, whose mh is the lowest so far when the
+  // shell keeps the order.
+  const auto [last, new_shell] = last_of_shell_.try_emplace({orbit.n, orbit.l, orbit.jh}, i);
+  if (!new_shell) {
+    if (mh_[last->second] < orbit.mh)
+      refuse(std::string("mh increases within its shell after ")
+                 .append(place_text(place_(last->second)))
+                 .append("; list each shell with mh decreasing, or its Jx/Jy elements are lost"));
+    last->second = i;
+  }
+  mh_.push_back(orbit.mh);
+}
+
 void validate_basis(std::span<const Orbit> orbits, const std::string& source,
                     const std::function<BasisPlace(std::size_t)>& place, std::string_view suffix) {
-  // Per shell: the position of its orbit given last, whose mh is the lowest
-  // so far when the shell obeys the order.
-  std::map<Shell, std::size_t> last_of_shell;
-  std::map<std::tuple<int, int, int, int>, std::size_t> first_of_orbit;
-  for (std::size_t i = 0; i < orbits.size(); ++i) {
-    const Orbit& orbit = orbits[i];
-    const BasisPlace here = place(i);
-    const auto refuse = [&](const std::string& problem) {
-      throw BasisError(source, here.line, here.column,
-                       std::string("orbit ").append(orbit_description(orbit)).append(": ").append(problem).append(suffix));
-    };
-    if (std::string reason = unphysical_reason(orbit); !reason.empty())
-      refuse(reason.append(", not a physical state"));
-    const auto [first, fresh] = first_of_orbit.try_emplace({orbit.n, orbit.l, orbit.jh, orbit.mh}, i);
-    if (!fresh) refuse(std::string("given twice, first at ").append(place_text(place(first->second))));
-    const auto [last, new_shell] = last_of_shell.try_emplace({orbit.n, orbit.l, orbit.jh}, i);
-    if (!new_shell) {
-      if (orbits[last->second].mh < orbit.mh)
-        refuse(std::string("mh increases within its shell after ")
-                   .append(place_text(place(last->second)))
-                   .append("; list each shell with mh decreasing, or its Jx/Jy elements are lost"));
-      last->second = i;
-    }
-  }
+  BasisRules rules(source, place, std::string(suffix));
+  for (const Orbit& orbit : orbits) rules.add(orbit);
 }
 
 }  // namespace spme

@@ -19,7 +19,7 @@ constexpr std::string_view bases_text = R"(    BASIS   shells set apart by blank
             (0p = 0p3/2 0p1/2). N=K is the oscillator shell K = 2(n-1) + l
             with n from 1, N<=K those from 0 to K; inside one, l decreasing
             and j = l + 1/2 first (N=2 = 0d5/2 0d3/2 1s1/2). Numbers run
-            up to 200.
+            up to 100.
     Order   the shells as given; inside a shell mh decreasing (m from j
             down), the order that keeps every Jx/Jy element.
     --projections positive|all

@@ -111,11 +111,13 @@ TEST(Notation, RefusesMalformedShellsAtTheOffendingColumn) {
       {"N<3", 2, "N=K or N<=K"},
       {"N=", 3, "oscillator number expected, found the end"},
       {"N=x", 3, "oscillator number expected, found 'x'"},
-      {"N<=201", 4, "oscillator number 201 is beyond 200"},
-      {"201s", 1, "radial number 201 is beyond 200"},
-      {"99999999999s", 1, "beyond 200"},
+      {"N<=101", 4, "oscillator number 101 is beyond 100"},
+      {"101s", 1, "radial number 101 is beyond 100"},
+      {"99999999999s", 1, "beyond 100"},
+      // A repeated large shell stops at its first repeated orbit.
+      {"N<=100 N<=100", 8, "orbit 1 0 1 1 (0s1/2 m=1/2): given twice, first at column 1"},
       {"0p;0s", 3, "found ';'"},
-      {"0p\x01", 3, "found '\\x01'"},
+      {"0p\x01", 3, "found '\\x01' in \"0p\\x01\""},
   };
   for (const InvalidCase& c : cases) {
     try {
@@ -128,7 +130,7 @@ TEST(Notation, RefusesMalformedShellsAtTheOffendingColumn) {
       const std::string what = error.what();
       EXPECT_NE(what.find(c.problem), std::string::npos) << c.notation << ": " << what;
       // The operand is quoted, the message is one line.
-      EXPECT_NE(what.find(std::string("in \"") + c.notation + "\""), std::string::npos) << what;
+      EXPECT_NE(what.find(" in \""), std::string::npos) << what;
       EXPECT_EQ(what.find('\n'), std::string::npos) << what;
     }
   }
