@@ -14,6 +14,7 @@
 #include "basis/basis.hpp"
 #include "basis/notation.hpp"
 #include "basis/validation.hpp"
+#include "records/record_error.hpp"
 
 namespace spme {
 namespace {
@@ -63,9 +64,11 @@ class LineReader {
       int numbers[4] = {};
       for (std::size_t k = 0; k < 4; ++k) {
         if (k >= tokens.size())
-          fail(text_.size(), std::string(names[k]).append(" expected: a line holds n l jh mh, or a label such as 0d5/2 m=3/2"));
+          fail(text_.size(),
+               std::string(names[k]).append(" expected: a line holds n l jh mh, or a label such as 0d5/2 m=3/2"));
         if (!parse_whole(piece(tokens[k]), numbers[k]))
-          fail(tokens[k].begin, std::string(names[k]).append(" is not a whole number: \"").append(piece(tokens[k])).append("\""));
+          fail(tokens[k].begin,
+               std::string(names[k]).append(" is not a whole number: ").append(quoted_field(piece(tokens[k]))));
       }
       entry.orbit = {numbers[0], numbers[1], numbers[2], numbers[3]};
       used = 4;
@@ -79,12 +82,14 @@ class LineReader {
     if (used < tokens.size()) {
       double value = 0.0;
       if (!parse_whole(piece(tokens[used]), value) || !std::isfinite(value))
-        fail(tokens[used].begin, std::string("the orbit value is not a finite number: \"").append(piece(tokens[used])).append("\""));
+        fail(tokens[used].begin,
+             std::string("the orbit value is not a finite number: ").append(quoted_field(piece(tokens[used]))));
       entry.value = value;
       ++used;
     }
     if (used < tokens.size())
-      fail(tokens[used].begin, std::string("unexpected \"").append(piece(tokens[used])).append("\" after the orbit and its value"));
+      fail(tokens[used].begin,
+           std::string("unexpected ").append(quoted_field(piece(tokens[used]))).append(" after the orbit and its value"));
     return entry;
   }
 

@@ -102,7 +102,8 @@ class Scanner {
       const std::size_t j_at = pos_;
       const int numerator = number("j");
       over_two();
-      if (numerator % 2 == 0) fail(j_at, std::string("j = ").append(std::to_string(numerator)).append("/2 is not half an odd number"));
+      if (numerator % 2 == 0)
+        fail(j_at, std::string("j = ").append(std::to_string(numerator)).append("/2 is not half an odd number"));
       const int jh = (numerator + 1) / 2;
       if (jh != shell.l && jh != shell.l + 1) {
         std::string problem = std::string("j = ").append(std::to_string(numerator)).append("/2 does not couple l = ");
@@ -129,7 +130,8 @@ class Scanner {
     const std::size_t m_at = pos_;
     const int numerator = number("m");
     over_two();
-    if (numerator % 2 == 0) fail(m_at, std::string("m = ").append(std::to_string(numerator)).append("/2 is not half an odd number"));
+    if (numerator % 2 == 0)
+      fail(m_at, std::string("m = ").append(std::to_string(numerator)).append("/2 is not half an odd number"));
     return (sign * numerator + 1) / 2;
   }
 
@@ -219,7 +221,8 @@ Orbit parse_orbit_label(const NotationSource& where, std::size_t begin, std::siz
   const std::size_t m_at = scan.pos();
   const int mh = scan.projection();
   if (mh > *shell.jh || mh < 1 - *shell.jh) scan.fail(m_at, "m lies beyond j");
-  if (!scan.at_end()) scan.fail(scan.pos(), std::string("unexpected ").append(shown(scan.peek())).append(" after the orbit label"));
+  if (!scan.at_end())
+    scan.fail(scan.pos(), std::string("unexpected ").append(shown(scan.peek())).append(" after the orbit label"));
   return {shell.radial + 1, shell.l, *shell.jh, mh};
 }
 
