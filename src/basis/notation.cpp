@@ -84,10 +84,16 @@ class Scanner {
   // slash follow the letter (digits without a slash start the next shell).
   WrittenShell shell() {
     WrittenShell shell;
+    const std::size_t radial_at = pos_;
     shell.radial = number("radial number");
     const std::size_t letter_at = pos_;
-    if (at_end() || is_separator(peek()))
-      fail(letter_at, "orbital letter expected after the radial number, as in 0p");
+    if (at_end() || is_separator(peek())) {
+      std::string problem = "orbital letter expected after the radial number, as in 0p";
+      // Digits right after a letter were read as the next shell: most likely
+      // a j without its "/2".
+      if (radial_at > 0 && orbital_momentum(text_[radial_at - 1])) problem.append(" (j is written over 2, as in 0p3/2)");
+      fail(letter_at, problem);
+    }
     const std::optional<int> l = orbital_momentum(peek());
     if (!l) {
       std::string problem = std::string("unknown orbital letter ").append(shown(peek()));

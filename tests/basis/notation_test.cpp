@@ -99,6 +99,7 @@ TEST(Notation, RefusesMalformedShellsAtTheOffendingColumn) {
       {"p", 1, "a shell (as in 0p3/2) or N=K expected, found 'p'"},
       {"0", 2, "orbital letter expected"},
       {"0 p", 2, "orbital letter expected"},
+      {"0p3", 4, "orbital letter expected after the radial number, as in 0p (j is written over 2, as in 0p3/2)"},
       {"0p5/2", 3, "j = 5/2 does not couple l = 1"},
       {"0s3/2", 3, "s takes 1/2)"},
       {"0d2/2", 3, "not half an odd number"},
