@@ -10,7 +10,9 @@
 // files claim nothing beyond what they hold, and the comment says so.
 #include "output/matrix_market.hpp"
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "commands/number_text.hpp"
 #include "output/version.hpp"
@@ -21,9 +23,20 @@ namespace spme {
 namespace {
 
 // What this output writes, and so all that Existing::replace may remove.
+// "basis.csv" and the names "set<digits>_<letters and digits>.mtx".
 bool written_here(const std::filesystem::path& name) {
   const std::string text = name.string();
-  return text == "basis.csv" || (text.starts_with("set") && text.ends_with(".mtx"));
+  if (text == "basis.csv") return true;
+  if (!text.starts_with("set") || !text.ends_with(".mtx")) return false;
+  const std::string_view middle = std::string_view(text).substr(3, text.size() - 7);
+  const std::size_t underscore = middle.find('_');
+  if (underscore == 0 || underscore == std::string_view::npos || underscore + 1 == middle.size()) return false;
+  const auto all_of = [](std::string_view part, auto&& test) {
+    for (const char c : part)
+      if (!test(static_cast<unsigned char>(c))) return false;
+    return true;
+  };
+  return all_of(middle.substr(0, underscore), ::isdigit) && all_of(middle.substr(underscore + 1), ::isalnum);
 }
 
 std::string file_name(const ComputedSet& set, const ComputedOperator& op) {

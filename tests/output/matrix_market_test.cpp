@@ -112,19 +112,23 @@ TEST(MatrixMarket, ReplacesOnlyADirectoryHoldingNothingButItsOwnFiles) {
   EXPECT_FALSE(fs::exists(dir / "out" / "set3_JX.mtx"));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
 
-  // A file of the user's in it, or a target that is not a directory: kept.
-  write_file(dir / "out" / "notes.txt", "mine\n");
+  // A file of the user's in it, even one named much like ours, or a target
+  // that is not a directory: kept.
   write_file(dir / "file", "mine\n");
-  for (const char* name : {"out", "file"}) {
-    try {
-      spme::write_matrix_market(run, dir / name, Existing::replace);
-      ADD_FAILURE() << name << " was replaced";
-    } catch (const FileError& error) {
-      EXPECT_NE(error.problem().find("not replaced"), std::string::npos) << error.what();
+  for (const char* mine : {"notes.txt", "setup.mtx", "set1_.mtx", "set_Y0.mtx", "set1_Y0.mtx.orig"}) {
+    write_file(dir / "out" / mine, "mine\n");
+    for (const char* name : {"out", "file"}) {
+      try {
+        spme::write_matrix_market(run, dir / name, Existing::replace);
+        ADD_FAILURE() << name << " was replaced, holding " << mine;
+      } catch (const FileError& error) {
+        EXPECT_NE(error.problem().find("not replaced"), std::string::npos) << error.what();
+      }
     }
+    EXPECT_EQ(read_file(dir / "out" / mine), "mine\n");
+    fs::remove(dir / "out" / mine);
   }
-  EXPECT_EQ(read_file(dir / "out" / "notes.txt"), "mine\n");
-  EXPECT_EQ(names_in(dir / "out").size(), 5u);
+  EXPECT_EQ(names_in(dir / "out").size(), 4u);
   EXPECT_EQ(read_file(dir / "file"), "mine\n");
 }
 
