@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "commands/number_text.hpp"
-#include "output/version.hpp"
 #include "output/basis_table.hpp"
+#include "output/version.hpp"
 #include "support/atomic_directory.hpp"
 
 namespace spme {
