@@ -618,7 +618,13 @@ def generate_elements():
                 add(row, col, QUADRUPOLE + ("R",))
             for row, col in pairs[count_y:]:
                 add(row, col, LABELS[5:10])
-    # 3. zeros by cancellation of a Clebsch-Gordan coefficient.
+    # 3. the orbits of the hand-worked examples, every ordered pair.
+    for group in (((1, 1, 2, 2), (1, 1, 2, 1), (1, 1, 1, 1)), ((1, 2, 3, 1), (2, 0, 1, 1)),
+                  ((1, 1, 2, 1), (1, 0, 1, 1))):
+        for row in group:
+            for col in group:
+                add(row, col)
+    # 4. zeros by cancellation of a Clebsch-Gordan coefficient.
     for row, col in y_zero_hunt(basis(30, True), 8):
         add(row, col)
     return header, lines
@@ -833,10 +839,13 @@ def self_check(quick, table_dir):
     c = sq(5 / (16 * pi))
     ck.close("c to 9 digits", c, mpmath.mpf("0.3153915654327137"), mpmath.mpf(10) ** -9)
 
+    worked = {}  # (label, phase, row, col) -> value of a worked example
+
     def el(row, col, lab, phase=0):
         v, over = exact_elements(row, col, phase)[lab]
         x = v.to_mpf()
-        return x / sq(pi) if over else x
+        worked[(lab, phase, row, col)] = x / sq(pi) if over else x
+        return worked[(lab, phase, row, col)]
 
     shell = [(1, 1, 2, 2), (1, 1, 2, 1), (1, 1, 1, 1)]
     want_y = {"Y0": {(1, 1): -c, (2, 2): c, (3, 2): sq(2) * c},
@@ -890,6 +899,7 @@ def self_check(quick, table_dir):
     for lab in QUADRUPOLE + ("R",):
         for phase in (0, 1):
             ck.true(f"p-s {lab}(2,1) exact zero", exact_elements(s1, p, phase)[lab][0].is_zero())
+            worked[(lab, phase, s1, p)] = mpmath.mpf(0)
 
     # Physics identities in small bases (all m).
     small = basis(4 if quick else 6, True)
@@ -930,6 +940,51 @@ def self_check(quick, table_dir):
                 ck.close(f"S^2 = 3/4, l={l} ({i},{k})", s_squared[i, k],
                          mpmath.mpf(3) / 4 if i == k else 0, mpmath.mpf(10) ** -60)
 
+    # The quadrupole components against the physical matrix elements of
+    # r^2 Y(2,mu), built by another route: each orbit expanded in |l ml>|ms>
+    # (spin coupled first, as the spin elements couple it) and the angular
+    # integrals taken as Gaunt integrals.  With all projections positive, Y0
+    # is <a| r^2 Y(2,0) |b>, and away from the m = +-1/2 coupling
+    # (m_a + m_b != mu) both combinations of mu = 1, 2 have the magnitude
+    # |<a| r^2 Y(2, m_a - m_b) |b>| / 2.
+    from sympy.physics.wigner import gaunt
+
+    def orbit_components(o):
+        n, l, jh, mh = o
+        out = {}
+        for ts in (1, -1):
+            tml = 2 * mh - 1 - ts
+            if abs(tml) <= 2 * l:
+                c = cg(1, ts, 2 * l, tml, 2 * jh - 1, 2 * mh - 1)
+                if not c.is_zero():
+                    out[(tml // 2, ts)] = c.to_mpf()
+        return out
+
+    def physical_quadrupole(a, b, mu):
+        total = mpmath.mpf(0)
+        for (ml1, s1), c1 in orbit_components(a).items():
+            for (ml2, s2), c2 in orbit_components(b).items():
+                if s1 == s2:
+                    g = gaunt(a[1], 2, b[1], -ml1, mu, ml2) * sign(ml1)
+                    total += c1 * c2 * mpmath.mpf(g.evalf(WORK_DPS))
+        return total * radial_element(a[0] - 1, a[1], b[0] - 1, b[1]).to_mpf()
+
+    positive = basis(3 if quick else 4, False)
+    for a in positive:
+        for b in positive:
+            if (a[1] - b[1]) % 2 or not y_candidate(a, b):
+                continue
+            ex = exact_elements(a, b, 0)
+            v = {k: ex[k][0].to_mpf() / sq(pi) for k in QUADRUPOLE}
+            ck.close(f"Y0 {a} {b} against Gaunt", v["Y0"], physical_quadrupole(a, b, 0), mpmath.mpf(10) ** -60)
+            dm = a[3] - b[3]
+            for mu, labs in ((1, ("Y1", "Y3")), (2, ("Y2", "Y4"))):
+                if a[3] + b[3] - 1 == mu:
+                    continue
+                want = abs(physical_quadrupole(a, b, dm)) / 2 if abs(dm) == mu else 0
+                for lab in labs:
+                    ck.close(f"|{lab}| {a} {b} against Gaunt", abs(v[lab]), want, mpmath.mpf(10) ** -60)
+
     # Exact arithmetic against a floating-point evaluation of the same formulas.
     rng = random.Random(99)
     orbits = basis(12 if quick else 20, True)
@@ -954,6 +1009,13 @@ def self_check(quick, table_dir):
         with open(os.path.join(table_dir, "elements.tsv")) as f:
             rows = [ln.rstrip("\n").split("\t") for ln in f if not ln.startswith("#")]
         labels_seen = set()
+        # the worked examples above, looked up in the table
+        stored = {(r[0], int(r[1]), tuple(map(int, r[2:6])), tuple(map(int, r[6:10]))): r[10] for r in rows}
+        found = [k for k in worked if k in stored]
+        ck.true(f"worked examples in elements.tsv ({len(found)} of {len(worked)})", len(found) == len(worked))
+        for k in found:
+            ck.close(f"elements.tsv worked example {k}", parse_value(stored[k]), worked[k])
+            ck.true(f"elements.tsv worked example {k}: zero written as 0", (stored[k] == "0") == (worked[k] == 0))
         for idx, r in enumerate(rows):
             labels_seen.add(r[0])
             if idx % stride:
@@ -973,7 +1035,8 @@ def self_check(quick, table_dir):
         for idx, r in enumerate(rows):
             if idx % (stride * 4 if quick else 1) == 0:
                 ck.true(f"radial.tsv line {idx}", value_text(radial_element(*map(int, r[:4])), False) == r[4])
-    print(f"exact_elements: {ck.count} checks, {ck.failures} failures")
+    print(f"exact_elements: {ck.count} checks, {ck.failures} failures"
+          f" ({len(found) if present else 0} worked examples found in elements.tsv)")
     return ck.failures == 0
 
 
