@@ -835,6 +835,28 @@ def self_check(quick, table_dir):
                                  sign(n1 + n2) * quadrature(n1, l1, n2, l2),
                                  radial_element(n1, l1, n2, l2).to_mpf(), mpmath.mpf(10) ** -20)
 
+    # Closure in the l-diagonal channel, exactly: r^2 connects (n, l) only to
+    # (n - 1, l), (n, l), (n + 1, l), so the sum of the squares of those
+    # elements is <n l| r^4 |n l> = (3/2) N^2 + (9/2) N + 15/4 - l(l+1)/2.
+    top = 30 if quick else 60
+    for n in range(top // 2 + 1):
+        for l in range(top - 2 * n + 1):
+            big_n = 2 * n + l
+            total = sum((radial_element(n, l, k, l).square() for k in (n - 1, n, n + 1) if k >= 0),
+                        Fraction(0))
+            ck.true(f"closure of r^2 at ({n},{l})", total == Fraction(3, 2) * big_n ** 2
+                    + Fraction(9, 2) * big_n + Fraction(15, 4) - Fraction(l * (l + 1), 2))
+    # the closed form (a sum of positive terms) against the integral (a sum
+    # with heavy cancellation) at large N
+    rng = random.Random(23)
+    for _ in range(10 if quick else 60):
+        n1, l1 = rng.randint(10, 25), rng.randint(0, 10)
+        dn, dl = rng.choice([(dn, dl) for dn in (-2, -1, 0, 1, 2) for dl in (-2, 0, 2)
+                             if abs(2 * dn + dl) <= 2 and l1 + dl >= 0])
+        n2, l2 = n1 + dn, l1 + dl
+        ck.close(f"closed form at large N ({n1},{l1},{n2},{l2})", radial_element(n1, l1, n2, l2).to_mpf(),
+                 closed_form(n1, l1, n2, l2), mpmath.mpf(10) ** -60)
+
     # Elements: the worked examples, with the true pi (c = sqrt(5/(16 pi))).
     c = sq(5 / (16 * pi))
     ck.close("c to 9 digits", c, mpmath.mpf("0.3153915654327137"), mpmath.mpf(10) ** -9)
