@@ -583,7 +583,8 @@ def generate_elements():
     header = [
         "# Exact single-particle matrix elements (oscillator length 1), 50 significant digits.",
         "# Columns: label phase n1 l1 jh1 mh1 n2 l2 jh2 mh2 value; orbit 1 is the row, orbit 2 the column;",
-        "# n counted from 1, jh = j + 1/2, mh = m + 1/2; phase is the radial phase flag (Y* and R only).",
+        "# n counted from 1, jh = j + 1/2, mh = m + 1/2; phase is the radial phase flag: it changes Y* and R,",
+        "# which are listed with both flags; JX JY SX SY SZ do not depend on it and are listed with phase 0.",
         "# Quadrupole with the true pi; quadrupole and R zero between orbits of opposite parity.",
         "# value 0 is an exact zero.  Written by tests/reference/exact_elements.py --write.",
     ]
