@@ -26,10 +26,9 @@ What it computes
     int_0^inf r^(2q) exp(-r^2) dr = Gamma(q + 1/2)/2.
     Every element is kept exactly as a sum of rational multiples of square
     roots of square-free integers (the quadrupole elements times 1/sqrt(pi)),
-    so an exact zero is recognised exactly; each value is also evaluated
-    independently in 100-digit floating point from the same formulas and the
-    two must agree.  Values are written with 50 significant digits (mpmath
-    nstr at 100 digits working precision); an exact zero is written as 0.
+    so an exact zero is recognised exactly.  Values are written with 50
+    significant digits (mpmath nstr at 100 digits working precision); an
+    exact zero is written as 0.
 
 Tables (tests/data/exact/)
     elements.tsv  label phase n1 l1 jh1 mh1 n2 l2 jh2 mh2 value
@@ -43,14 +42,29 @@ Tables (tests/data/exact/)
 
 How to regenerate
     /usr/bin/python3 tests/reference/exact_elements.py --write [--out DIR]
-    (a few minutes; the random samples use fixed seeds, so the tables come out
-    byte for byte the same).  Needs python3-sympy and python3-mpmath.
+    (well under a minute; the random samples use fixed seeds, so the tables
+    come out byte for byte the same).  Needs python3-sympy and python3-mpmath.
 
 How it is checked
     /usr/bin/python3 tests/reference/exact_elements.py --check [--quick]
-    validates the building blocks against hand-derived values and physics
-    identities (see self_check), then recomputes a sample of the stored
-    tables and requires every line to agree.  Exit status 77 means that
+    validates the building blocks and then the stored tables:
+      - Clebsch-Gordan coefficients: hand values, every coefficient with
+        j1 <= 7/2, j2 <= 2 against a construction by lowering operators and
+        Gram-Schmidt (Condon-Shortley phase), exact orthogonality at j ~ 60;
+      - radial factor: N + 3/2 on the diagonal, hand values, the odd-parity
+        integrals, the closed Gamma-sum form (both at small n and at large
+        N), a numerical quadrature of the radial functions (which fixes the
+        sign convention), and the exact closure sum over n' of
+        <n l|r^2|n' l>^2 = <n l|r^4|n l>;
+      - elements: the hand-worked examples (to 50 digits with the true pi,
+        and to 9 digits against printed values that used pi = 3.14159265),
+        the quadrupole components against Gaunt integrals of the orbits
+        expanded in |l ml>|ms>, the spin algebra [S+, S-] = 2 Sz and
+        S^2 = 3/4 in each shell, symmetry of R and SX, and the exact
+        arithmetic against a 100-digit floating-point evaluation of the same
+        formulas (zero exactly where the floating-point value vanishes);
+      - the tables: every line (a sample with --quick) recomputed, and the
+        worked examples looked up in elements.tsv.  Exit status 77 means that
     sympy or mpmath is missing (ctest reports a skip), unless
     SPME_REQUIRE_ALL=1, in which case it is a failure.
 
