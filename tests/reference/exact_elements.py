@@ -60,7 +60,8 @@ How it is checked
         and to 9 digits against printed values that used pi = 3.14159265),
         the quadrupole components against Gaunt integrals of the orbits
         expanded in |l ml>|ms>, the spin algebra [S+, S-] = 2 Sz and
-        S^2 = 3/4 in each shell, symmetry of R and SX, and the exact
+        S^2 = 3/4 in each shell, the symmetry of each operator under the
+        exchange of row and column, and the exact
         arithmetic against a 100-digit floating-point evaluation of the same
         formulas (zero exactly where the floating-point value vanishes);
       - the tables: every line (a sample with --quick) recomputed, and the
@@ -939,17 +940,19 @@ def self_check(quick, table_dir):
             worked[(lab, phase, s1, p)] = mpmath.mpf(0)
 
     # Physics identities in small bases (all m).
+    # Exchange of row and column: R, SX, SY, SZ, Y0 and Y2 are symmetric,
+    # Y1, Y3 and Y4 antisymmetric (they are differences of a component and
+    # its opposite); JX and JY are stored on one side only.
     small = basis(4 if quick else 6, True)
+    exchange = {"R": 1, "SX": 1, "SY": 1, "SZ": 1, "Y0": 1, "Y2": 1, "Y1": -1, "Y3": -1, "Y4": -1}
     for a in small:
         for b in small:
-            ea, eb = exact_elements(a, b, 0), exact_elements(b, a, 0)
-            ck.true(f"R symmetric {a} {b}", (ea["R"][0] - eb["R"][0]).is_zero())
-            if (a[0], a[1]) != (b[0], b[1]):
+            if a > b or not y_candidate(a, b):
                 continue
-            # the spin sums are <a|S-|b> and <a|S+|b>: S+ is the transpose of S-
-            # (checked through SX and SY away from the m = +-1/2 coupling)
-            if not (a[3] == 1 and b[3] == 1):
-                ck.true(f"SX symmetric {a} {b}", (ea["SX"][0] - eb["SX"][0]).is_zero())
+            for phase in (0, 1):
+                ea, eb = exact_elements(a, b, phase), exact_elements(b, a, phase)
+                for lab, s in exchange.items():
+                    ck.true(f"{lab} exchange {a} {b} phase {phase}", (ea[lab][0] - eb[lab][0] * s).is_zero())
     # spin algebra in one shell of each l: S- from the stored sums, Sz from SZ
     # without its sign factor (-1)^(l - mh) (the physical <a|Sz|b>)
     for l in range(0, 4 if quick else 6):
