@@ -730,9 +730,10 @@ def generate_radial():
                 rows.append("\t".join(map(str, (n1, l1, *s2))) + "\t" + value_text(v, False))
     # exact zeros: opposite parity, out of range, and a row < column sample
     for k in ((0, 1, 0, 0), (1, 1, 1, 0), (10, 3, 10, 2), (29, 1, 30, 0), (0, 0, 0, 4),
-              (2, 0, 0, 0), (1, 1, 0, 0), (29, 2, 30, 2), (0, 0, 1, 0), (0, 0, 0, 2), (20, 10, 21, 8),
-              (29, 0, 29, 2), (0, 60, 1, 58)):
+              (2, 0, 0, 0), (1, 1, 0, 0), (29, 2, 30, 2), (0, 0, 1, 0), (0, 0, 0, 2), (21, 8, 20, 10),
+              (29, 0, 29, 2), (1, 58, 0, 60)):
         rows.append("\t".join(map(str, k)) + "\t" + value_text(radial_element(*k), False))
+    assert len({r.rsplit("\t", 1)[0] for r in rows}) == len(rows), "a radial pair listed twice"
     return header, rows
 
 
