@@ -64,6 +64,12 @@ How it is checked
         exchange of row and column, and the exact
         arithmetic against a 100-digit floating-point evaluation of the same
         formulas (zero exactly where the floating-point value vanishes);
+      - the listings of the reference runs (tests/data/reference, decks of
+        physical orbits; the maximal deck only without --quick): every
+        listed element is the exact value at six digits, except elements
+        between orbits of opposite parity (exact zeros) and a few that round
+        differently only because the batch run divides by pi = 3.14159265;
+        no exact value above the listing threshold is missing;
       - the tables: every line (a sample with --quick) recomputed, and the
         worked examples looked up in elements.tsv.  Exit status 77 means that
     sympy or mpmath is missing (ctest reports a skip), unless
@@ -746,6 +752,123 @@ def write_table(path, header, rows):
 
 
 # ---------------------------------------------------------------------------
+# The listings of the reference runs (tests/data/reference), read here with
+# a parser of their own: for decks of physical orbits every listed element
+# must be the exact value at six digits, apart from the two known
+# approximations of the batch arithmetic, and no element the exact values
+# put above the listing threshold may be missing.
+
+def _fields(text, width, count):
+    return [int(text[i * width:(i + 1) * width].strip() or 0) for i in range(count)]
+
+
+def _orbit_records(lines, pos, count):
+    records = -(-count // 7) if count > 0 else 1
+    orbits = []
+    for r in range(records):
+        line = lines[pos + r].ljust(70)
+        for k in range(7):
+            if len(orbits) < count:
+                orbits.append(tuple(_fields(line[10 * k + 2:10 * k + 10], 2, 4)))
+    return orbits, pos + records
+
+
+def _listing_entries(line):
+    out = []
+    for k in range(4):
+        f = line[17 * k:17 * k + 17]
+        if int(f[0:2]):
+            out.append((int(f[0:2]), int(f[2:4]), float(f[4:17].replace("D", "E"))))
+    return out
+
+
+def _read_run(folder):
+    """Orbit sets, flags and listed elements {(set, label, row, col): value}."""
+    lines = open(os.path.join(folder, "tamu.dat")).read().split("\n")
+    head = _fields(lines[0].ljust(12), 2, 6)
+    counts, phase, spin = head[:4], head[4] == 1, head[5] == 1
+    pos, sets = 1, []
+    for n in counts:
+        orbits, pos = _orbit_records(lines, pos, n)
+        pos += -(-n // 7) if n > 0 else 1  # orbit values
+        sets.append(orbits)
+    out = open(os.path.join(folder, "povel1.dat")).read().split("\n")
+    listed, p = {}, 0
+
+    def take(si, labels):
+        nonlocal p
+        while p < len(out) and len(out[p]) >= 72 and out[p][68:70].strip() in labels:
+            for r, c, v in _listing_entries(out[p]):
+                listed[(si, out[p][68:70].strip(), r, c)] = v
+            p += 1
+
+    for si, n in enumerate(counts):
+        p += -(-n // 7) if n > 0 else 1  # orbit echo
+        take(si, ("Y0", "Y1", "Y3", "Y2", "Y4", "JX", "JY"))
+        p += -(-n // 18) if n > 0 else 1  # projection table
+        take(si, ("SX", "SY", "SZ"))
+        p += -(-n // 6) if n > 0 else 1  # orbit values
+    lines2 = open(os.path.join(folder, "tamur.dat")).read().split("\n")
+    head2 = _fields(lines2[0].ljust(10), 2, 5)
+    pos, sets2 = 1, []
+    for n in head2[:4]:
+        if n > 0:
+            orbits, pos = _orbit_records(lines2, pos, n)
+        else:
+            orbits = []
+        sets2.append(orbits)
+    pending = [si for si, orbits in enumerate(sets2) if orbits]
+    for line in filter(None, open(os.path.join(folder, "povel2.dat")).read().split("\n")):
+        for r, c, v in _listing_entries(line):
+            listed[(pending[0], "R", r, c)] = v
+        if int(line[69:72]) == 0:
+            pending.pop(0)
+    return sets, phase, spin, sets2, head2[4] == 1, listed
+
+
+def check_reference_runs(ck, quick):
+    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "reference"))
+    # the quadrupole block of the batch run divides by pi = 3.14159265
+    truncated = mpmath.sqrt(mpmath.pi / mpmath.mpf("3.14159265"))
+    six = lambda x: float("%.5e" % x)
+    summary = {"listed": 0, "opposite parity": 0, "pi rounding": 0}
+    for case in sorted(os.listdir(root)):
+        folder = os.path.join(root, case)
+        if not os.path.isdir(folder) or (quick and case == "max"):
+            continue
+        sets, phase, spin, sets2, phase2, listed = _read_run(folder)
+        if not all(physical(o) for s in sets for o in s):
+            continue
+        labels = LABELS[:8] if spin else LABELS[:10]
+        pairs = [(si, orbits, labels, phase, 1e-10) for si, orbits in enumerate(sets)]
+        # pass two reads n and l only
+        pairs += [(si, [(o[0], o[1], max(o[1], 1), 1) for o in orbits], ("R",), phase2, 1e-7)
+                  for si, orbits in enumerate(sets2)]
+        for si, orbits, labs, ph, threshold in pairs:
+            for i, a in enumerate(orbits):
+                for j, b in enumerate(orbits[:i + 1]):
+                    values = exact_elements(a, b, ph)
+                    for lab in labs:
+                        v, over = values[lab]
+                        x = v.to_mpf() / (mpmath.sqrt(mpmath.pi) if over else 1)
+                        key = (si, lab, i + 1, j + 1)
+                        if key not in listed:
+                            ck.true(f"{case} {key}: exact {mpmath.nstr(x, 8)} not listed", abs(x) < threshold)
+                            continue
+                        summary["listed"] += 1
+                        if (a[1] + b[1]) % 2 and (lab in QUADRUPOLE or lab == "R"):
+                            summary["opposite parity"] += 1
+                            ck.true(f"{case} {key}: exact zero", v.is_zero())
+                            continue
+                        if six(x) != listed[key] and over:
+                            summary["pi rounding"] += 1
+                            x = x * truncated
+                        ck.true(f"{case} {key}: listed {listed[key]}, exact {mpmath.nstr(x, 12)}",
+                                six(x) == listed[key])
+    return summary
+
+
+# ---------------------------------------------------------------------------
 # Self-check.
 
 class Checker:
@@ -1040,6 +1163,12 @@ def self_check(quick, table_dir):
                 ck.close(f"{lab} {a} {b} exact vs float", x, v, mpmath.mpf(10) ** -80)
                 ck.true(f"{lab} {a} {b} zero iff tiny",
                         exact[lab][0].is_zero() == (abs(v) <= mpmath.mpf(10) ** -80 * (scale + 1)))
+
+    # The batch run's listings of the reference decks.
+    runs = check_reference_runs(ck, quick)
+    print(f"reference runs: {runs['listed']} listed elements, {runs['opposite parity']} of them between"
+          f" orbits of opposite parity (exact zeros), {runs['pi rounding']} differing at six digits"
+          " only through pi = 3.14159265")
 
     # The stored tables: recompute a sample (all lines unless quick).
     present = all(os.path.exists(os.path.join(table_dir, name))
