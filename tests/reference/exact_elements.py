@@ -641,8 +641,10 @@ def generate_elements():
             for row, col in pairs[count_y:]:
                 add(row, col, LABELS[5:10])
     # 3. the orbits of the hand-worked examples, every ordered pair.
+    #    And a pair of the maximal reference deck whose six-digit listing
+    #    differs from the exact value only through the batch run's pi.
     for group in (((1, 1, 2, 2), (1, 1, 2, 1), (1, 1, 1, 1)), ((1, 2, 3, 1), (2, 0, 1, 1)),
-                  ((1, 1, 2, 1), (1, 0, 1, 1))):
+                  ((1, 1, 2, 1), (1, 0, 1, 1)), ((2, 4, 5, 3), (1, 6, 6, 2))):
         for row in group:
             for col in group:
                 add(row, col)
