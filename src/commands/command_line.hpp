@@ -1,6 +1,6 @@
 #pragma once
 // The command-line surface around the batch run: --help, --version and the
-// subcommands check, show, diff and run. Only the empty argument list leaves
+// subcommands check, show, deck, diff and run. Only the empty argument list leaves
 // the choice to the batch run; any other list that no command claims is a
 // usage error and touches no file.
 
@@ -22,5 +22,6 @@ int show_command(std::span<const std::string_view> args, std::ostream& out, std:
 int compute_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 int diff_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 int run_dirs_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+int deck_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace spme

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <ostream>
 
 #include "basis/basis.hpp"
@@ -61,17 +62,55 @@ void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostr
   }
   write_elements_csv(run, sink, options.threads);
   AtomicFile basis(basis_companion_path(options.output), Existing::replace);
-  basis.write(basis_csv(run));
+  basis.write(basis_csv_with_sources(run));
   basis.commit();
   elements.commit();
 }
 
-void write_output(const ComputedRun& run, const ComputeOptions& options, std::ostream& out) {
+bool same_orbits(const std::vector<Orbit>& a, const std::vector<Orbit>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Orbit& x, const Orbit& y) {
+    return x.n == y.n && x.l == y.l && x.jh == y.jh && x.mh == y.mh;
+  });
+}
+
+// The Matrix Market and HDF5 layouts hold one basis per set number, where
+// a deck pair gives set s twice: from tamu.dat for Y0..SZ and from
+// tamur.dat for R. The two become one set when both decks hold the same
+// orbits with the same phase flag, as spme deck writes them; otherwise the
+// two cannot share the layout, and the diagnostic says how to write them.
+ComputedRun one_basis_per_set(ComputedRun run, const std::string& output) {
+  std::vector<ComputedSet> merged;
+  for (ComputedSet& set : run.sets) {
+    const auto same = std::find_if(merged.begin(), merged.end(), [&](const ComputedSet& s) { return s.set == set.set; });
+    if (same == merged.end()) {
+      merged.push_back(std::move(set));
+      continue;
+    }
+    if (!same_orbits(same->orbits, set.orbits) || same->radial_phase != set.radial_phase) {
+      std::string problem = "set ";
+      problem.append(std::to_string(set.set)).append(" of ").append(set.source).append(" is not set ");
+      problem.append(std::to_string(set.set)).append(" of ").append(same->source);
+      problem.append(" (orbits or phase flag), and this format holds one basis per set: write R (--ops R) and the "
+                     "other operators into two outputs");
+      throw FileError(output, problem);
+    }
+    same->source.append(", ").append(set.source);
+    for (ComputedOperator& op : set.operators) same->operators.push_back(std::move(op));
+  }
+  run.sets = std::move(merged);
+  return run;
+}
+
+void write_output(ComputedRun run, const ComputeOptions& options, std::ostream& out) {
   switch (options.format) {
     case ComputeFormat::csv:
     case ComputeFormat::json: write_text(run, options, out); break;
-    case ComputeFormat::mtx: write_matrix_market(run, options.output, Existing::replace); break;
-    case ComputeFormat::hdf5: write_hdf5(run, options.output, Existing::replace); break;
+    case ComputeFormat::mtx:
+      write_matrix_market(one_basis_per_set(std::move(run), options.output), options.output, Existing::replace);
+      break;
+    case ComputeFormat::hdf5:
+      write_hdf5(one_basis_per_set(std::move(run), options.output), options.output, Existing::replace);
+      break;
   }
 }
 
@@ -92,7 +131,7 @@ int compute_command(std::span<const std::string_view> args, std::ostream& out, s
   try {
     ComputedRun run = gather_sets(options);
     compute_all(run, options);
-    write_output(run, options, out);
+    write_output(std::move(run), options, out);
   } catch (const BasisError& failure) {
     err << "spme: " << failure.what() << '\n';
     return 1;

@@ -51,7 +51,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
          else throw UsageError("--projections takes positive or all");
        }},
       {"--phase", false, [&](std::string_view) { o.radial_phase = phase_given = true; }},
-      {"--sx-only", false, [&](std::string_view) { o.sx_only = phase_given = true; }},
+      {"--spin-extent", false, [&](std::string_view) { o.sx_only = phase_given = true; }},
       {"--ops", true, [&](std::string_view v) { o.operators = parse_operator_list(v); }},
       {"--threshold", true,
        [&](std::string_view v) {
@@ -90,7 +90,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
     o.bases.push_back({false, std::string(operand)});
   });
   if (o.deck && !o.bases.empty()) throw UsageError("--deck takes the sets from the decks: no basis besides it");
-  if (o.deck && phase_given) throw UsageError("--phase and --sx-only come from the decks' headers with --deck");
+  if (o.deck && phase_given) throw UsageError("--phase and --spin-extent come from the decks' headers with --deck");
   if (!o.deck && o.bases.empty()) throw UsageError("no basis: give shells, --file FILE or --deck DIR");
   if ((o.format == ComputeFormat::mtx || o.format == ComputeFormat::hdf5) && o.output == "-")
     throw UsageError("--format mtx and hdf5 need --output PATH");

@@ -26,7 +26,7 @@ struct ComputeOptions {
   std::optional<std::string> deck;  // --deck DIR instead of bases
   Projections projections = Projections::positive;
   bool radial_phase = false;  // --phase
-  bool sx_only = false;       // --sx-only
+  bool sx_only = false;       // --spin-extent
   OperatorChoice operators = all_operators();
   std::optional<double> threshold;  // one for every operator; default: the batch run's
   int threads = 0;                  // 0: every core

@@ -18,6 +18,9 @@ std::string_view compute_usage();
 std::string_view compute_help();
 std::string_view diff_usage();
 std::string_view run_usage();
+std::string_view deck_usage();
+// `spme deck --help`: the usage line, the options and the basis notation.
+std::string_view deck_help();
 // `spme --version`.
 std::string_view version_text();
 

@@ -181,7 +181,7 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
   }
 }
 
-std::string basis_csv(const ComputedRun& run) {
+std::string basis_csv_with_sources(const ComputedRun& run) {
   std::string out = "set,source,index,n,l,jh,mh,label,projection\n";
   for (const ComputedSet& set : run.sets) {
     const std::string source = csv_field(set.source);

@@ -22,7 +22,7 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
 
 // "set,source,index,n,l,jh,mh,label,projection", then one line per orbit:
 // row and column k of set s are the orbit with index k of set s.
-std::string basis_csv(const ComputedRun& run);
+std::string basis_csv_with_sources(const ComputedRun& run);
 
 // One JSON document: {"values": "legacy", "passes": [{"deck": ..., "sets":
 // [...]}]} where every set has its number, source, flags, its orbits (n, l,

@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"mtx_to_stdout", "compute --deck . --format mtx", "spme: compute: --format mtx and hdf5 need --output",
                  true},
         BadInput{"deck_and_shells", "compute --deck . 0p", "spme: compute: --deck takes the sets", true},
-        BadInput{"phase_with_deck", "compute --deck . --phase", "spme: compute: --phase and --sx-only", true},
+        BadInput{"phase_with_deck", "compute --deck . --phase", "spme: compute: --phase and --spin-extent", true},
         BadInput{"missing_deck", "compute --deck nowhere", "spme: nowhere/tamu.dat: cannot open for reading"},
         BadInput{"output_is_a_directory", "compute --deck . --output a_directory", "spme: a_directory: is a directory"},
         BadInput{"output_in_missing_folder", "compute --deck . --output missing/out.csv", "spme: missing/out.csv: "},
@@ -275,6 +275,92 @@ TEST(ComputeOutput, HelpIsOnStandardOutput) {
   EXPECT_EQ(help.out.rfind("usage: spme compute", 0), 0u);
   EXPECT_NE(help.out.find("--threshold"), std::string::npos);
   EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A basis in the notation gives the elements of the decks spme deck writes
+// for it, byte for byte: one set, so the same lines in the same order.
+TEST(ComputeBases, NotationGivesTheElementsOfItsDecks) {
+  const std::vector<std::string> bases = {"'N=2' --projections all", "0p", "'0d5/2 1s1/2 0d3/2' --phase",
+                                          "0f7/2 --projections all --spin-extent"};
+  for (const std::string& basis : bases) {
+    ScratchDir dir;
+    const auto deck = run_in_dir(dir.path(), "deck " + basis);
+    ASSERT_EQ(deck.status, 0) << basis << ": " << deck.err;
+    const auto from_deck = run_in_dir(dir.path(), "compute --deck .");
+    const auto from_notation = run_in_dir(dir.path(), "compute " + basis);
+    ASSERT_EQ(from_notation.status, 0) << basis << ": " << from_notation.err;
+    EXPECT_EQ(from_deck.out, from_notation.out) << basis;
+    EXPECT_GT(from_notation.out.size(), 100u) << basis;
+  }
+}
+
+TEST(ComputeBases, RefusesABasisBeyondTheLegacyLimits) {
+  ScratchDir dir;
+  for (const std::string basis : {"N=99", "N=31", "'0s N=40'"}) {
+    const auto result = run_in_dir(dir.path(), "compute " + basis + " --output out.csv");
+    EXPECT_EQ(result.status, 1) << basis;
+    EXPECT_EQ(result.err.rfind("spme: basis", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "out.csv"));
+  }
+  // The largest orbits within the limits are computed.
+  const auto within = run_in_dir(dir.path(), "compute '49s 48d N=30'");
+  EXPECT_EQ(within.status, 0) << within.err;
+}
+
+// Matrix Market and HDF5 hold one basis per set: a deck pair whose set s
+// differs between its two decks (here the phase flag) is refused whole.
+TEST(ComputeBases, OneBasisPerSetForMatrixMarketAndHdf5) {
+  ScratchDir dir;
+  copy_decks(reference / "max", dir.path());
+  for (const char* format : {"mtx", "hdf5"}) {
+    const auto result = run_in_dir(dir.path(), std::string("compute --deck . --format ") + format + " --output out");
+    EXPECT_EQ(result.status, 1) << format;
+    EXPECT_NE(result.err.find("set 1 of tamur.dat is not set 1 of tamu.dat"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+  const auto r_only = run_in_dir(dir.path(), "compute --deck . --ops R --format mtx --output r");
+  EXPECT_EQ(r_only.status, 0) << r_only.err;
+  EXPECT_TRUE(fs::exists(dir / "r" / "set1_R.mtx"));
+}
+
+// SciPy reads the Matrix Market files of a deck pair: per set and operator
+// the elements of the CSV output.
+TEST(ComputeBases, ScipyReadsTheMatrixMarketFilesOfADeck) {
+  REQUIRE_PYTHON();
+  const auto has_scipy = run_in_dir(fs::temp_directory_path(), "-c 'import scipy.io'", "/usr/bin/python3");
+  if (has_scipy.status != 0) {
+    const char* all = std::getenv("SPME_REQUIRE_ALL");
+    if (all && std::string(all) == "1") FAIL() << "scipy is needed";
+    GTEST_SKIP() << "no scipy";
+  }
+  ScratchDir dir;
+  copy_decks(fs::path(SPME_EXAMPLES) / "sd_shell", dir.path());
+  ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --output out.csv").status, 0);
+  const auto mtx = run_in_dir(dir.path(), "compute --deck . --format mtx --output out");
+  ASSERT_EQ(mtx.status, 0) << mtx.err;
+  write_file(dir / "check.py", R"(import csv, os, scipy.io
+rows = list(csv.DictReader(open('out.csv', newline='')))
+files = 0
+for name in sorted(os.listdir('out')):
+    if not name.endswith('.mtx'):
+        continue
+    s, op = name[3:-4].split('_')
+    m = scipy.io.mmread(os.path.join('out', name)).tocoo()
+    mine = {(int(r['row']), int(r['column'])): float(r['value']) for r in rows
+            if r['set'] == s and r['operator'] == op}
+    got = {(int(i) + 1, int(j) + 1): float(v) for i, j, v in zip(m.row, m.col, m.data)}
+    assert mine == got, name
+    files += 1
+print(files)
+)");
+  const auto checked = run_in_dir(dir.path(), "check.py", "/usr/bin/python3");
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_GE(std::atoi(checked.out.c_str()), 10);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// The basis as the output formats give it, so that a reader knows what row
+// k of every matrix is: per orbit its index (from 1), n, l, jh, mh, its name
+// in physics notation and its signed projection.
+
+#include <string>
+
+#include "elements/computed.hpp"
+#include "elements/signed_projection.hpp"
+
+namespace spme {
+
+// signed_projection(orbit), the signed projection (mh - 1/2)(-1)^(l - mh)
+// as the projection table of the listings gives it, is defined once for
+// pass one and the outputs in elements/signed_projection.hpp.
+
+// The basis of every set as CSV: the header line
+// "set,index,n,l,jh,mh,label,projection", then one line per orbit.
+std::string basis_csv(const ComputedRun& run);
+
+}  // namespace spme
