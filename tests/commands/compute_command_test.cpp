@@ -169,13 +169,15 @@ print(len(elements))
 }
 
 TEST(ComputeOutput, ThreadCountsWriteTheSameBytes) {
+  // N <= 17: 1,140 orbits and some 200,000 elements, enough for the pair
+  // loop and the CSV lines to use the threads.
   ScratchDir dir;
-  copy_decks(reference / "max", dir.path());
-  const auto one = run_in_dir(dir.path(), "compute --deck . --threads 1");
+  const auto one = run_in_dir(dir.path(), "compute 'N<=17' --threads 1");
   ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_GT(one.out.size(), 4000000u);
   for (const char* threads : {"2", "3"}) {
-    const auto more = run_in_dir(dir.path(), std::string("compute --deck . --threads ") + threads);
-    EXPECT_EQ(more.out, one.out) << threads;
+    const auto more = run_in_dir(dir.path(), std::string("compute 'N<=17' --threads ") + threads);
+    EXPECT_TRUE(more.out == one.out) << threads << " threads write other bytes";
   }
   // Not a terminal: no progress line, nothing on the error stream.
   EXPECT_EQ(one.err, "");

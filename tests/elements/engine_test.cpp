@@ -122,7 +122,9 @@ TEST(Engine, WalksSetsWithHostileOrbitsPairByPair) {
 }
 
 TEST(Engine, OutputDoesNotDependOnTheNumberOfThreads) {
-  const std::vector<Orbit> orbits = oscillator_basis(8, false);
+  // 1,140 orbits: enough rows for the pair loop to use the threads.
+  const std::vector<Orbit> orbits = oscillator_basis(17, false);
+  ASSERT_GE(orbits.size(), 1024u);
   ElementRequest request;
   request.thresholds = batch_thresholds();
   request.threads = 1;
