@@ -69,8 +69,7 @@ void check_fits(const DeckBasis& set, std::size_t index) {
       throw BasisError(set.source, 0, 0,
                        std::string(where).append(": orbit ").append(orbit_description(set.orbits[i]))
                            .append(": the value ").append(text, end)
-                           .append(" does not fit the deck's F10.5 field (ten columns, five decimals)")
-                           .append("; spme compute takes orbit energies in full precision"));
+                           .append(" does not fit the deck's F10.5 field (ten columns, five decimals)"));
     }
   }
 }

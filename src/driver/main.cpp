@@ -4,6 +4,9 @@
 // --version, check, show and diff look at a run from outside, run runs it in
 // other directories, and any other argument list is a usage error.
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -11,9 +14,30 @@
 #include "commands/command_line.hpp"
 #include "driver/run.hpp"
 
+namespace {
+
+// What a command printed must have reached standard output: a report cut
+// short by a full disk or a closed pipe is a failure, not a success. (The
+// status of diff is 2 for trouble, since its 1 means "differences".)
+int checked_output(int status, std::string_view command) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout) return status;
+  std::cerr << "spme: standard output: cannot write" << (errno != 0 ? ": " : "")
+            << (errno != 0 ? std::strerror(errno) : "") << '\n';
+  return command == "diff" ? 2 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // A write past the file-size limit fails with EFBIG and is reported like
+  // any refused write, instead of ending the process by SIGXFSZ with
+  // temporary files left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (const auto status = spme::run_command(args, std::cout, std::cerr)) return *status;
+  if (const auto status = spme::run_command(args, std::cout, std::cerr))
+    return checked_output(*status, args.empty() ? std::string_view{} : args[0]);
   return spme::run(std::cerr);
 }

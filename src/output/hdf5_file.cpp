@@ -12,6 +12,7 @@
 #include <hdf5.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ std::string hdf5_cause() {
       H5E_DEFAULT, H5E_WALK_UPWARD,
       [](unsigned, const H5E_error2_t* error, void* data) -> herr_t {
         auto& text = *static_cast<std::string*>(data);
-        if (text.empty() && error->desc != nullptr) text = error->desc;
+        // The first line: a description may run on over several.
+        if (text.empty() && error->desc != nullptr) text = std::string(error->desc).substr(0, std::strcspn(error->desc, "\r\n"));
         return 0;
       },
       &cause);
@@ -211,13 +213,22 @@ void write_operator(const Writer& out, hid_t set_group, const ComputedSet& set, 
 bool hdf5_available() { return true; }
 
 void write_hdf5(const ComputedRun& run, const std::filesystem::path& file, Existing existing) {
-  // The causes go into the one diagnostic line; HDF5 is not to print its
-  // own error stack on the error stream.
+  // HDF5 is to install no exit handler (it would close, at exit, files it
+  // still holds after a failure) and is not to print its own error stack:
+  // the cause goes into the one diagnostic line.
+  H5dont_atexit();
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  // The file is built in memory (the core driver without a backing store)
+  // and its image written out as an ordinary file: HDF5 itself never meets
+  // the file system, whose failures (a full disk, a file-size limit, a
+  // pipe) are then reported like those of every other output.
   AtomicFile output(file, existing);
   const Writer out(file.string());
+  std::vector<char> image;
   {
-    Handle h5(out.checked(H5Fcreate(output.temporary_path().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT),
+    const Handle access(out.checked(H5Pcreate(H5P_FILE_ACCESS), "make a file access list"), H5Pclose);
+    out.checked_status(H5Pset_fapl_core(access.get(), std::size_t{1} << 22, false), "keep the file in memory");
+    Handle h5(out.checked(H5Fcreate(file.filename().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()),
                           "create the file"),
               H5Fclose);
     const hid_t root = h5.get();
@@ -236,9 +247,14 @@ void write_hdf5(const ComputedRun& run, const std::filesystem::path& file, Exist
       write_basis(out, group.get(), set);
       for (const ComputedOperator& op : set.operators) write_operator(out, group.get(), set, op);
     }
-    // Closing writes what HDF5 still holds in its caches: a full disk shows here.
-    out.checked_status(h5.close(), "write the file");
+    out.checked_status(H5Fflush(root, H5F_SCOPE_GLOBAL), "complete the file");
+    const ssize_t size = H5Fget_file_image(root, nullptr, 0);
+    if (size < 0) out.fail("complete the file");
+    image.resize(static_cast<std::size_t>(size));
+    if (H5Fget_file_image(root, image.data(), image.size()) != size) out.fail("complete the file");
+    out.checked_status(h5.close(), "complete the file");
   }
+  output.write(std::string_view(image.data(), image.size()));
   output.commit();
 }
 

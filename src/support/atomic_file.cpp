@@ -21,24 +21,52 @@ bool path_exists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
+
+// The file a symbolic link leads to, through any chain of links: the output
+// replaces that file, not the link (a link into a missing file leads to
+// where the file would be). A loop of links is an error.
+std::filesystem::path followed_links(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+    if (error) throw FileError(path.string(), system_problem("cannot follow the link", error.value()));
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  throw FileError(path.string(), system_problem("cannot follow the link", ELOOP));
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
     : target_(std::move(target)), existing_(existing) {
   const std::string name = target_.string();
   if (existing_ == Existing::refuse && path_exists(target_)) throw FileError(name, "exists; not overwritten");
+  const std::filesystem::path file = followed_links(target_);
   struct stat status {};
-  if (::stat(target_.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
-  // A hidden name beside the target: ".NAME.XXXXXX".
-  const std::filesystem::path directory = target_.has_parent_path() ? target_.parent_path() : ".";
+  if (::stat(file.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
+    if (!S_ISREG(status.st_mode)) {
+      // A device, a pipe or a socket is a stream: it has no half-written
+      // state to protect and cannot be replaced by renaming (which would put
+      // a plain file in the place of /dev/full or of a named pipe).
+      fd_ = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd_ < 0) throw FileError(name, system_problem("cannot open for writing", errno));
+      return;
+    }
+  }
+  // A hidden name beside the file: ".NAME.XXXXXX".
+  const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
   std::string hidden = ".";
-  hidden.append(target_.filename().string()).append(".XXXXXX");
+  hidden.append(file.filename().string()).append(".XXXXXX");
   const std::string pattern = (directory / hidden).string();
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back('\0');
   fd_ = ::mkstemp(text.data());
   if (fd_ < 0) throw FileError(name, system_problem("cannot create a file beside it", errno));
   temporary_ = text.data();
+  renamed_onto_ = file;
   // mkstemp makes the file readable by its owner only; give it the mode an
   // ordinary new file would have.
   const mode_t mask = ::umask(0);
@@ -81,17 +109,21 @@ void AtomicFile::commit() {
       throw FileError(target_.string(), system_problem("cannot write", error));
     }
   }
+  if (temporary_.empty()) {  // a stream: nothing to rename
+    committed_ = true;
+    return;
+  }
   if (existing_ == Existing::refuse) {
     // link() refuses an existing target, so a file that appeared since the
     // start is not overwritten either.
-    if (::link(temporary_.c_str(), target_.c_str()) != 0) {
+    if (::link(temporary_.c_str(), renamed_onto_.c_str()) != 0) {
       const int error = errno;
       discard();
       throw FileError(target_.string(),
                       error == EEXIST ? "exists; not overwritten" : system_problem("cannot create", error));
     }
     ::unlink(temporary_.c_str());
-  } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  } else if (::rename(temporary_.c_str(), renamed_onto_.c_str()) != 0) {
     const int error = errno;
     discard();
     throw FileError(target_.string(), system_problem("cannot replace", error));

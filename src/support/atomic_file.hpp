@@ -3,7 +3,9 @@
 // temporary name in the target's own directory (so the final rename stays
 // within one file system and is atomic) and renamed onto the target only by
 // commit(); a file given up, by an error or an exception, is removed and
-// the target is left as it was.
+// the target is left as it was. A target that is a symbolic link stands for
+// the file it leads to; one that is a device, a pipe or a socket is written
+// directly, as the stream it is.
 
 #include <filesystem>
 #include <string>
@@ -32,9 +34,6 @@ class AtomicFile {
   // (naming the target) when the file system refuses them.
   void write(std::string_view bytes);
 
-  // For libraries that open a file by name (HDF5): the temporary file, to be
-  // written in full before commit(). Do not mix with write().
-  const std::filesystem::path& temporary_path() const noexcept { return temporary_; }
   const std::filesystem::path& target() const noexcept { return target_; }
 
   // Writes what is buffered, closes the file and renames it onto the
@@ -46,7 +45,8 @@ class AtomicFile {
   void discard() noexcept;
 
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
+  std::filesystem::path temporary_;     // empty when the target is a stream
+  std::filesystem::path renamed_onto_;  // the target, its links followed
   Existing existing_;
   int fd_ = -1;
   std::string buffer_;

@@ -167,3 +167,27 @@ TEST(Show, ReportsAnUnreadableOrMalformedListingLikeAReadError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StandardOutput, AReportThatCannotBeWrittenIsAFailure) {
+  // A full disk under standard output: the command's report is lost, so its
+  // status cannot be that of a report delivered (diff: 2, trouble).
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  struct Case {
+    const char* arguments;
+    int status;
+  };
+  const std::vector<Case> cases = {{"--help", 1}, {"show", 1}, {"check", 1}, {"diff . .", 2}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    copy_decks(reference / "p_shell", dir.path());
+    ASSERT_EQ(run_in_dir(dir.path()).status, 0);
+    const auto result = run_in_dir(
+        dir.path(), std::string("-c \"'") + SPME_EXECUTABLE + "' " + c.arguments + " >/dev/full\"", "/bin/sh");
+    EXPECT_EQ(result.status, c.status) << c.arguments;
+    EXPECT_TRUE(result.err.starts_with("spme: standard output: cannot write")) << c.arguments << ": " << result.err;
+  }
+}
+
+}  // namespace

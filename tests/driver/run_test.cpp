@@ -116,12 +116,12 @@ TEST(Run, ListingOnAFullDiskFailsTheRunWithOneLine) {
 
 TEST(Run, DiskFillingUpInThePassIsReportedOnceAndKeepsWhatWasWritten) {
   // The file system takes 100 blocks of 512 bytes and refuses the rest
-  // (ulimit -f, with the signal of an exceeded limit ignored). The listing
+  // (ulimit -f; the program itself ignores the signal of the limit). The listing
   // holds every byte the file system took, and the failure is one line.
   ScratchDir dir;
   copy_decks(max_sets, dir.path());
   const auto result = run_in_dir(
-      dir.path(), "-c \"trap '' XFSZ; ulimit -f 100; exec '" + std::string(SPME_EXECUTABLE) + "'\"", "/bin/sh");
+      dir.path(), "-c \"ulimit -f 100; exec '" + std::string(SPME_EXECUTABLE) + "'\"", "/bin/sh");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: File too large\n");
   EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(max_sets / "povel1.dat").substr(0, 100 * 512));

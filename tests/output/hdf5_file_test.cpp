@@ -167,6 +167,15 @@ TEST(Hdf5File, LeavesNothingBehindWhenItFails) {
   }
   fs::permissions(dir / "locked", fs::perms::owner_all);
   EXPECT_TRUE(names_in(dir / "locked").empty());
+
+  // A full disk under the finished file: one line, and the device stays one.
+  try {
+    spme::write_hdf5(spme::testing::sample_run(), "/dev/full", Existing::replace);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()), "/dev/full: cannot write: No space left on device");
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 TEST(Hdf5File, ABuildWithoutTheLibrarySaysSo) {

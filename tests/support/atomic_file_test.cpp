@@ -3,10 +3,12 @@
 // when a write fails or the file is given up.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/atomic_file.hpp"
 #include "support/run_in_dir.hpp"
@@ -35,7 +37,6 @@ TEST(AtomicFile, TheTargetChangesOnlyAtCommit) {
     AtomicFile file(target, Existing::replace);
     file.write("new\n");
     EXPECT_EQ(read_file(target), "old\n");
-    EXPECT_EQ(file.temporary_path().parent_path(), target.parent_path());
     file.commit();
   }
   EXPECT_EQ(read_file(target), "new\n");
@@ -83,6 +84,44 @@ TEST(AtomicFile, ReportsTargetsThatCannotBeWritten) {
     EXPECT_THROW(AtomicFile(dir / "sub" / "x", Existing::replace), FileError);
     fs::permissions(dir / "sub", fs::perms::owner_all);
   }
+}
+
+TEST(AtomicFile, ALinkStandsForTheFileItLeadsTo) {
+  ScratchDir dir;
+  fs::create_directory(dir / "data");
+  write_file(dir / "data" / "out.csv", "old\n");
+  fs::create_symlink("data/out.csv", dir / "link.csv");
+  fs::create_symlink("data/new.csv", dir / "dangling.csv");
+  spme::write_file_atomically(dir / "link.csv", "new\n", Existing::replace);
+  spme::write_file_atomically(dir / "dangling.csv", "fresh\n", Existing::replace);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+  EXPECT_EQ(read_file(dir / "data" / "out.csv"), "new\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.csv"));
+  EXPECT_EQ(read_file(dir / "data" / "new.csv"), "fresh\n");
+}
+
+TEST(AtomicFile, StreamsAreWrittenNotReplaced) {
+  // A device is written as it is: /dev/full refuses the bytes and stays a
+  // device (renaming a plain file onto it would have "succeeded").
+  ASSERT_TRUE(fs::is_character_file("/dev/full"));
+  try {
+    spme::write_file_atomically("/dev/full", "x", Existing::replace);
+    ADD_FAILURE() << "a write to /dev/full succeeded";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.problem(), "cannot write: No space left on device");
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+  // A named pipe passes the bytes to its reader and stays a pipe.
+  ScratchDir dir;
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(pipe); });
+  spme::write_file_atomically(pipe, "through the pipe\n", Existing::replace);
+  reader.join();
+  EXPECT_EQ(received, "through the pipe\n");
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 }  // namespace
