@@ -18,8 +18,11 @@ namespace {
 
 // What a command printed must have reached standard output: a report cut
 // short by a full disk or a closed pipe is a failure, not a success. (The
-// status of diff is 2 for trouble, since its 1 means "differences".)
+// status of diff is 2 for trouble, since its 1 means "differences".) A
+// command that failed has said why already.
 int checked_output(int status, std::string_view command) {
+  const bool delivered = status == 0 || (command == "diff" && status == 1);
+  if (!delivered) return status;
   errno = 0;
   std::cout.flush();
   if (std::cout) return status;

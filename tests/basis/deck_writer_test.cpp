@@ -109,7 +109,9 @@ TEST(DeckWriter, RefusesWhatItsFieldsCannotHold) {
       const std::string what = error.what();
       EXPECT_EQ(what.rfind("basis.txt: set 2", 0), 0u) << what;
       EXPECT_NE(what.find(c.problem), std::string::npos) << what;
-      EXPECT_NE(what.find("spme compute"), std::string::npos) << what;
+      // A basis too large for a deck is one spme compute takes; a value is
+      // only made to fit.
+      EXPECT_EQ(what.find("spme compute") != std::string::npos, c.value == 0.0) << what;
     }
   }
   // The widest that fit.
