@@ -17,12 +17,14 @@
 namespace {
 
 // What a command printed must have reached standard output: a report cut
-// short by a full disk or a closed pipe is a failure, not a success. (The
-// status of diff is 2 for trouble, since its 1 means "differences".) A
-// command that failed has said why already.
+// short by a full disk or a closed pipe is a failure, not a success. The
+// statuses that stand for a report are 0, and for check its findings (1, 2)
+// and for diff its differences (1); diff's status for trouble is 2. A
+// command that failed otherwise has said why already.
 int checked_output(int status, std::string_view command) {
-  const bool delivered = status == 0 || (command == "diff" && status == 1);
-  if (!delivered) return status;
+  const bool reported = status == 0 || (command == "check" && (status == 1 || status == 2)) ||
+                        (command == "diff" && status == 1);
+  if (!reported) return status;
   errno = 0;
   std::cout.flush();
   if (std::cout) return status;
