@@ -1,0 +1,285 @@
+#include "exact/exact_elements.hpp"
+
+#include "algebra/parity.hpp"
+#include "exact/clebsch_gordan.hpp"
+#include "exact/radial.hpp"
+#include "support/remembered.hpp"
+
+namespace spme::exact {
+
+namespace {
+
+Orbit orbit_of(const PreparedOrbit& p) { return {p.n_from_zero + 1, p.l, p.jh, p.mh}; }
+
+// a / b in lowest terms (gmpxx leaves a fraction built from two numbers as
+// it is, and its arithmetic needs lowest terms).
+mpq_class ratio(long a, long b) {
+  mpq_class q(a, b);
+  q.canonicalize();
+  return q;
+}
+
+// (-1)^k as an exact rational.
+mpq_class sign_of(long long k) { return k % 2 == 0 ? 1 : -1; }
+
+// Quantum numbers of physical orbits in 12 or 16 bits.
+std::uint64_t bits12(int x) { return static_cast<std::uint64_t>(x + 2048) & 0xfff; }
+std::uint64_t bits16(int x) { return static_cast<std::uint64_t>(x) & 0xffff; }
+
+// A factor of a double-double product is within 2^-100 of its exact value,
+// the product within 2^-102 of the product of the factors: together less
+// than 2^-98.
+constexpr double product_error = 0x1p-98;
+
+constexpr int index_of(Operator op) {
+  switch (op) {
+    case Operator::y0: return 0;
+    case Operator::y1: return 1;
+    case Operator::y2: return 2;
+    case Operator::y3: return 3;
+    case Operator::y4: return 4;
+    case Operator::jx: return 0;
+    case Operator::jy: return 1;
+    case Operator::sx: return 2;
+    case Operator::sy: return 3;
+    case Operator::sz: return 4;
+    case Operator::r: return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t ExactElements::CoefficientHash::operator()(const CoefficientKey& k) const {
+  std::uint64_t hash = 0;
+  for (int x : k.two) hash = mix_hash(hash, static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)));
+  return static_cast<std::size_t>(hash);
+}
+
+const Surd& ExactElements::coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j,
+                                       int two_m) {
+  const CoefficientKey key{{two_j1, two_m1, two_j2, two_m2, two_j, two_m}};
+  auto found = coefficients_.find(key);
+  if (found == coefficients_.end()) {
+    found = coefficients_.emplace(key, clebsch_gordan(two_j1, two_m1, two_j2, two_m2, two_j, two_m)).first;
+  }
+  return found->second;
+}
+
+double ExactElements::round(const ExactNumber& x) {
+  if (x.sum.is_zero()) return 0.0;
+  if (auto decided = nearest_if_certain(approximate(x), approximation_error)) {
+    ++counts_.fast;
+    return *decided;
+  }
+  ++counts_.slow;
+  return nearest_double(x);
+}
+
+const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit& column) {
+  const int n1 = row.n - 1;
+  const int n2 = column.n - 1;
+  const std::uint64_t key = bits16(n1) << 48 | bits16(row.l) << 32 | bits16(n2) << 16 | bits16(column.l);
+  auto found = radials_.find(key);
+  if (found != radials_.end()) return found->second;
+  Radial r;
+  r.value.sum = radial_r2(n1, row.l, n2, column.l);
+  if (!r.value.sum.is_zero()) {
+    r.approximation = approximate(r.value);
+    r.rounded = round(r.value);
+  }
+  return radials_.emplace(key, std::move(r)).first->second;
+}
+
+const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orbit& column) {
+  const std::uint64_t key =
+      bits12(row.jh) << 36 | bits12(row.mh) << 24 | bits12(column.jh) << 12 | bits12(column.mh);
+  auto found = angulars_.find(key);
+  if (found != angulars_.end()) return found->second;
+
+  const int two_j_row = 2 * row.jh - 1;
+  const int two_j_column = 2 * column.jh - 1;
+  const int two_m_row = 2 * row.mh - 1;
+  const int two_m_column = 2 * column.mh - 1;
+  // Reduced part: the coupling of the two j to rank 2 with projections
+  // +1/2 and -1/2, and sqrt(jh jh' / (20 pi)) without its 1/sqrt(pi).
+  const Surd reduced = coefficient(two_j_row, 1, two_j_column, -1, 4, 0) *
+                       Surd::sqrt_of(ratio(static_cast<long>(row.jh) * column.jh, 20));
+  Angular a;
+  const mpq_class column_sign = -sign_of(column.mh);  // s(column)
+  for (int mu = 0; mu <= 2; ++mu) {
+    const int two_mu = 2 * mu;
+    const Surd& ca = coefficient(two_j_row, two_m_row, two_j_column, -two_m_column, 4, two_mu);
+    const Surd b = coefficient(two_j_row, -two_m_row, two_j_column, two_m_column, 4, two_mu) *
+                   (-sign_of(static_cast<long long>(row.jh) + column.jh));
+    const Surd c = coefficient(two_j_row, -two_m_row, two_j_column, -two_m_column, 4, two_mu) *
+                   (-sign_of(row.jh));
+    const Surd d = coefficient(two_j_row, two_m_row, two_j_column, two_m_column, 4, two_mu) *
+                   sign_of(column.jh);
+    const Surd first = ((ca + b) + c) + d;
+    a.value[mu] = {reduced * (first * column_sign), true};
+    if (mu > 0) {
+      const Surd second = ((b - ca) - c) + d;
+      a.value[2 + mu] = {reduced * second, true};
+    }
+  }
+  for (int k = 0; k < 5; ++k) {
+    if (!a.value[k].sum.is_zero()) a.approximation[k] = approximate(a.value[k]);
+  }
+  return angulars_.emplace(key, std::move(a)).first->second;
+}
+
+const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& column) {
+  const int l = row.l;
+  const std::uint64_t key = bits12(l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 |
+                            bits12(column.jh) << 12 | bits12(column.mh);
+  auto found = shells_.find(key);
+  if (found != shells_.end()) return found->second;
+
+  Shell s;
+  Surd& jx = s.value[0].sum;
+  Surd& jy = s.value[1].sum;
+  // Jx and Jy within one j: the raising step from the column's m to the
+  // row's, and the m = 1/2 diagonal; ejx = sqrt((j + m)(j - m + 1)) / 2 with
+  // j + m = jh + mh - 1 and j - m + 1 = jh - mh + 1.
+  if (row.jh == column.jh) {
+    if (column.mh == row.mh + 1) {
+      const long long a = static_cast<long long>(column.jh) + column.mh - 1;
+      const long long b = static_cast<long long>(column.jh) - column.mh + 1;
+      jx = Surd::sqrt_of(mpq_class(static_cast<long>(a * b))) * mpq_class(1, 2);
+      jy = -(jx * sign_of(static_cast<long long>(l) - column.mh));
+    } else if (row.mh == column.mh && row.mh == 1) {
+      jx = Surd::rational(-sign_of(row.jh) * ratio(row.jh, 2));
+      jy = -(jx * sign_of(static_cast<long long>(l) - row.mh));
+    }
+  }
+
+  // Spin sums: the spin 1/2 coupled first, the orbit l second; doubled
+  // arguments.
+  const int two_l = 2 * l;
+  const int two_j_row = 2 * row.jh - 1;
+  const int two_j_column = 2 * column.jh - 1;
+  const int two_m_row = 2 * row.mh - 1;
+  const int two_m_column = 2 * column.mh - 1;
+  Surd s1;
+  Surd s2;
+  Surd s3;
+  if (row.mh == column.mh - 1) {
+    s1 = coefficient(1, 1, two_l, two_m_column - 1, two_j_column, two_m_column) *
+         coefficient(1, -1, two_l, two_m_column - 1, two_j_row, two_m_column - 2);
+  }
+  if (row.mh == column.mh + 1) {
+    s2 = coefficient(1, -1, two_l, two_m_column + 1, two_j_column, two_m_column) *
+         coefficient(1, 1, two_l, two_m_column + 1, two_j_row, two_m_column + 2);
+  }
+  if (row.mh == 1 && column.mh == 1) {
+    s3 = coefficient(1, -1, two_l, 0, two_j_column, -1) * coefficient(1, 1, two_l, 0, two_j_row, 1);
+  }
+  const mpq_class half(1, 2);
+  s.value[2].sum = ((s1 + s2) - s3 * sign_of(column.jh)) * half;
+  s.value[3].sum = (s3 * sign_of(static_cast<long long>(l) + column.jh - column.mh) +
+                    (s1 - s2) * sign_of(static_cast<long long>(l) - row.mh)) *
+                   half;
+  if (row.mh == column.mh) {
+    const Surd t = coefficient(1, 1, two_l, two_m_row - 1, two_j_row, two_m_row) *
+                       coefficient(1, 1, two_l, two_m_row - 1, two_j_column, two_m_row) -
+                   coefficient(1, -1, two_l, two_m_row + 1, two_j_row, two_m_row) *
+                       coefficient(1, -1, two_l, two_m_row + 1, two_j_column, two_m_row);
+    s.value[4].sum = t * (sign_of(static_cast<long long>(l) - column.mh) * half);
+  }
+
+  s.rounded = {round(s.value[0]), round(s.value[1]), round(s.value[2]), round(s.value[3]),
+               round(s.value[4])};
+  return shells_.emplace(key, std::move(s)).first->second;
+}
+
+double ExactElements::round_product(const Radial& r, const Angular& a, int k) {
+  if (auto decided = nearest_if_certain(multiply(r.approximation, a.approximation[k]), product_error)) {
+    ++counts_.fast;
+    return *decided;
+  }
+  ++counts_.slow;
+  return nearest_double(r.value * a.value[k]);
+}
+
+QuadrupoleElements ExactElements::quadrupole(const Orbit& row, const Orbit& column, bool radial_phase) {
+  require_physical(row);
+  require_physical(column);
+  const Radial& r = radial(row, column);
+  if (r.value.sum.is_zero()) return {};
+  const Angular& a = angular(row, column);
+  const double phase = radial_phase ? parity_sign(static_cast<long long>(row.n) + column.n) : 1.0;
+  const double second_sign = parity_sign(column.l) * phase;
+  double values[5];
+  for (int k = 0; k < 5; ++k) {
+    if (a.value[k].sum.is_zero()) {
+      values[k] = 0.0;
+      continue;
+    }
+    // Rounding to nearest commutes with the exact signs.
+    values[k] = round_product(r, a, k) * (k < 3 ? phase : second_sign);
+    ++counts_.elements;
+  }
+  return {.y0 = values[0], .y1 = values[1], .y2 = values[2], .y3 = values[3], .y4 = values[4]};
+}
+
+AngularSpinElements ExactElements::angular_spin(const Orbit& row, const Orbit& column, bool sx_only) {
+  require_physical(row);
+  require_physical(column);
+  if (row.n != column.n || row.l != column.l) return {};
+  AngularSpinElements e = shell(row, column).rounded;
+  if (sx_only) e.sy = e.sz = 0.0;
+  for (double v : {e.jx, e.jy, e.sx, e.sy, e.sz}) counts_.elements += v != 0.0;
+  return e;
+}
+
+double ExactElements::r_squared(const Orbit& row, const Orbit& column, bool radial_phase) {
+  require_physical(row);
+  require_physical(column);
+  const Radial& r = radial(row, column);
+  if (r.value.sum.is_zero()) return 0.0;
+  ++counts_.elements;
+  return radial_phase ? r.rounded * parity_sign(static_cast<long long>(row.n) + column.n) : r.rounded;
+}
+
+QuadrupoleElements ExactElements::quadrupole(const PreparedOrbit& row, const PreparedOrbit& column,
+                                             bool radial_phase) {
+  return quadrupole(orbit_of(row), orbit_of(column), radial_phase);
+}
+
+AngularSpinElements ExactElements::angular_spin(const PreparedOrbit& row, const PreparedOrbit& column,
+                                                bool sx_only) {
+  return angular_spin(orbit_of(row), orbit_of(column), sx_only);
+}
+
+double ExactElements::r_squared(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase) {
+  return r_squared(orbit_of(row), orbit_of(column), radial_phase);
+}
+
+ExactNumber ExactElements::exact(Operator op, const Orbit& row, const Orbit& column, bool radial_phase) {
+  require_physical(row);
+  require_physical(column);
+  const mpq_class phase = radial_phase ? sign_of(static_cast<long long>(row.n) + column.n) : 1;
+  switch (op) {
+    case Operator::y0:
+    case Operator::y1:
+    case Operator::y2:
+    case Operator::y3:
+    case Operator::y4: {
+      const int k = index_of(op);
+      ExactNumber x = radial(row, column).value * angular(row, column).value[k];
+      x.sum *= k < 3 ? phase : phase * sign_of(column.l);
+      return x;
+    }
+    case Operator::r: {
+      ExactNumber x = radial(row, column).value;
+      x.sum *= phase;
+      return x;
+    }
+    default:
+      if (row.n != column.n || row.l != column.l) return {};
+      return shell(row, column).value[index_of(op)];
+  }
+}
+
+}  // namespace spme::exact

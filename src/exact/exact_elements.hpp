@@ -1,0 +1,96 @@
+#pragma once
+// The exact elements of the eleven operators between two physical orbits,
+// each correctly rounded to the nearest double (ties to even), an exact zero
+// as +0.0: the same states, signs, combinations of components and phase
+// flag as the element blocks of the batch run, with exact Clebsch-Gordan
+// coefficients and Gamma values, the true pi, and no quadrupole or r^2
+// element between orbits of opposite parity.
+//
+// One object per thread: it remembers exact factors by their quantum numbers
+// (coefficients by their doubled arguments, radial integrals by n and l,
+// the angular parts of a pair by jh and mh) and counts its rounding
+// decisions. Nothing is shared between objects.
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "exact/exact_number.hpp"
+#include "exact/physical_orbit.hpp"
+#include "exact/surd.hpp"
+#include "pass_one/angular_spin.hpp"
+#include "pass_one/orbit.hpp"
+#include "pass_one/quadrupole.hpp"
+
+namespace spme::exact {
+
+// How the non-zero elements returned so far were rounded: decided from a
+// double-double approximation (fast) or from exact enclosures (slow). An
+// element remembered by its quantum numbers is counted as decided once, when
+// first rounded.
+struct RoundingCounts {
+  std::uint64_t elements = 0;  // non-zero elements returned
+  std::uint64_t fast = 0;
+  std::uint64_t slow = 0;
+};
+
+// The exact element of one operator, before rounding; labels as listed.
+enum class Operator { y0, y1, y3, y2, y4, jx, jy, sx, sy, sz, r };
+
+class ExactElements {
+ public:
+  // Each throws NotPhysicalError for an orbit that is not a physical state.
+  // The pair is (row, column) as in the listings.
+  QuadrupoleElements quadrupole(const Orbit& row, const Orbit& column, bool radial_phase);
+  AngularSpinElements angular_spin(const Orbit& row, const Orbit& column, bool sx_only);
+  double r_squared(const Orbit& row, const Orbit& column, bool radial_phase);
+
+  // The same for orbits prepared for the element blocks.
+  QuadrupoleElements quadrupole(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase);
+  AngularSpinElements angular_spin(const PreparedOrbit& row, const PreparedOrbit& column, bool sx_only);
+  double r_squared(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase);
+
+  // The exact value itself (not counted, not remembered beyond its factors).
+  ExactNumber exact(Operator op, const Orbit& row, const Orbit& column, bool radial_phase);
+
+  const RoundingCounts& counts() const { return counts_; }
+
+ private:
+  struct Radial {
+    ExactNumber value;
+    DoubleDouble approximation;
+    double rounded = 0.0;
+  };
+  // y0, y1, y2 (first combination, with the column sign -(-1)^mh) and y3,
+  // y4 (second combination, without (-1)^l of the column), with the
+  // geometric factor and 1/sqrt(pi).
+  struct Angular {
+    ExactNumber value[5];
+    DoubleDouble approximation[5];
+  };
+  struct Shell {
+    ExactNumber value[5];  // jx jy sx sy sz
+    AngularSpinElements rounded;
+  };
+  struct CoefficientKey {
+    int two[6];
+    bool operator==(const CoefficientKey&) const = default;
+  };
+  struct CoefficientHash {
+    std::size_t operator()(const CoefficientKey& k) const;
+  };
+
+  const Surd& coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, int two_m);
+  const Radial& radial(const Orbit& row, const Orbit& column);
+  const Angular& angular(const Orbit& row, const Orbit& column);
+  const Shell& shell(const Orbit& row, const Orbit& column);
+  double round(const ExactNumber& x);
+  double round_product(const Radial& r, const Angular& a, int k);
+
+  std::unordered_map<CoefficientKey, Surd, CoefficientHash> coefficients_;
+  std::unordered_map<std::uint64_t, Radial> radials_;
+  std::unordered_map<std::uint64_t, Angular> angulars_;
+  std::unordered_map<std::uint64_t, Shell> shells_;
+  RoundingCounts counts_;
+};
+
+}  // namespace spme::exact
