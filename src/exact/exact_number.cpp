@@ -100,6 +100,7 @@ Enclosure enclose(const ExactNumber& x, unsigned long bits) {
 DoubleDouble approximate(const ExactNumber& x) {
   if (x.sum.is_zero()) throw std::logic_error("approximation of zero");
   for (unsigned long bits = 160;; bits *= 2) {
+    if (bits > (1ul << 24)) throw std::logic_error("an approximation that does not converge");
     const Enclosure e = enclose(x, bits);
     if (!same_sign_nonzero(e)) continue;
     // Width at most 2^-111 of the smaller end: the midpoint is within
@@ -121,8 +122,10 @@ double nearest_double(const ExactNumber& x) {
   if (!x.over_root_pi && terms.size() == 1 && terms.front().radicand == 1) {
     return nearest_double(terms.front().coefficient);
   }
-  // Irrational: some enclosure rounds the same at both ends.
+  // Irrational: some enclosure rounds the same at both ends. (A sum that
+  // is zero but not grouped by square-free radicands would never decide.)
   for (unsigned long bits = 128;; bits *= 2) {
+    if (bits > (1ul << 24)) throw std::logic_error("a rounding that does not decide");
     const Enclosure e = enclose(x, bits);
     const mpz_class denominator = mpz_class(1) << static_cast<mp_bitcnt_t>(e.scale_bits);
     mpq_class low(e.low, denominator);
