@@ -1,6 +1,7 @@
 #include "exact/clebsch_gordan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "exact/factorial_roots.hpp"
@@ -49,16 +50,37 @@ Surd clebsch_gordan(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, i
   const int j_minus_j1_minus_m2 = (two_j - two_j1 - two_m2) / 2;
   const int z_min = std::max({0, -j_minus_j2_plus_m1, -j_minus_j1_minus_m2});
   const int z_max = std::min({j1_plus_j2_minus_j, j1_minus_m1, j2_plus_m2});
-  mpq_class sum = 0;
-  for (int z = z_min; z <= z_max; ++z) {
-    const mpz_class denominator = factorial(z) * factorial(j1_plus_j2_minus_j - z) *
-                                  factorial(j1_minus_m1 - z) * factorial(j2_plus_m2 - z) *
-                                  factorial(j_minus_j2_plus_m1 + z) *
-                                  factorial(j_minus_j1_minus_m2 + z);
-    mpq_class term(is_odd(z) ? -1 : 1, 1);
-    term /= denominator;
-    sum += term;
+  // Over the common denominator D = product of the six largest factorials
+  // each term is the integer product of the factors that its own
+  // factorials lack: no fraction until the end.
+  const auto arguments = [&](int z) -> std::array<int, 6> {
+    return {z, j1_plus_j2_minus_j - z, j1_minus_m1 - z, j2_plus_m2 - z, j_minus_j2_plus_m1 + z,
+            j_minus_j1_minus_m2 + z};
+  };
+  const std::array<int, 6> at_low = arguments(z_min);
+  const std::array<int, 6> at_high = arguments(z_max);
+  std::array<int, 6> largest{};
+  mpz_class denominator = 1;
+  for (std::size_t i = 0; i < 6; ++i) {
+    largest[i] = std::max(at_low[i], at_high[i]);
+    denominator *= factorial(largest[i]);
   }
+  mpz_class numerator = 0;
+  mpz_class term;
+  for (int z = z_min; z <= z_max; ++z) {
+    term = 1;
+    const std::array<int, 6> a = arguments(z);
+    for (std::size_t i = 0; i < 6; ++i) {
+      for (int k = a[i] + 1; k <= largest[i]; ++k) term *= static_cast<unsigned long>(k);
+    }
+    if (is_odd(z)) {
+      numerator -= term;
+    } else {
+      numerator += term;
+    }
+  }
+  mpq_class sum(numerator, denominator);
+  sum.canonicalize();
   return root.square_root() * sum;
 }
 

@@ -1,5 +1,7 @@
 #include "exact/exact_elements.hpp"
 
+#include <cstdlib>
+
 #include "algebra/parity.hpp"
 #include "exact/clebsch_gordan.hpp"
 #include "exact/radial.hpp"
@@ -50,6 +52,15 @@ constexpr int index_of(Operator op) {
 
 }  // namespace
 
+ExactElements::ExactElements() {
+  // Room for the factors of a basis of some 5,000 orbits without rehashing.
+  coefficients_.reserve(8192);
+  radials_.reserve(1024);
+  angulars_.reserve(16384);
+  reduced_.reserve(256);
+  shells_.reserve(16384);
+}
+
 std::size_t ExactElements::CoefficientHash::operator()(const CoefficientKey& k) const {
   std::uint64_t hash = 0;
   for (int x : k.two) hash = mix_hash(hash, static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)));
@@ -91,45 +102,67 @@ const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit
   return radials_.emplace(key, std::move(r)).first->second;
 }
 
+const Surd& ExactElements::reduced(int jh_row, int jh_column) {
+  const std::uint64_t key = bits12(jh_row) << 12 | bits12(jh_column);
+  auto found = reduced_.find(key);
+  if (found != reduced_.end()) return found->second;
+  // The coupling of the two j to rank 2 with projections +1/2 and -1/2,
+  // and sqrt(jh jh' / (20 pi)) without its 1/sqrt(pi).
+  Surd r = coefficient(2 * jh_row - 1, 1, 2 * jh_column - 1, -1, 4, 0) *
+           Surd::sqrt_of(ratio(static_cast<long>(jh_row) * jh_column, 20));
+  return reduced_.emplace(key, std::move(r)).first->second;
+}
+
+ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, const Orbit& column) {
+  AngularValues a;
+  const Surd& reduced_part = reduced(row.jh, column.jh);
+  if (reduced_part.is_zero()) return a;
+  const int two_j_row = 2 * row.jh - 1;
+  const int two_j_column = 2 * column.jh - 1;
+  const int two_m_row = 2 * row.mh - 1;
+  const int two_m_column = 2 * column.mh - 1;
+  const mpq_class column_sign = -sign_of(column.mh);  // s(column)
+  for (int mu = 0; mu <= 2; ++mu) {
+    const int two_mu = 2 * mu;
+    // <j m1 j' m2 | 2 mu>, zero unless m1 + m2 = mu: at most one of each
+    // pair of couplings below is asked for.
+    static const Surd none;
+    const auto coupling = [&](int two_m1, int two_m2) -> const Surd& {
+      return two_m1 + two_m2 == two_mu ? coefficient(two_j_row, two_m1, two_j_column, two_m2, 4, two_mu)
+                                       : none;
+    };
+    const Surd& ca = coupling(two_m_row, -two_m_column);
+    const Surd b = coupling(-two_m_row, two_m_column) * (-sign_of(static_cast<long long>(row.jh) + column.jh));
+    const Surd c = coupling(-two_m_row, -two_m_column) * (-sign_of(row.jh));
+    const Surd d = coupling(two_m_row, two_m_column) * sign_of(column.jh);
+    const Surd first = ((ca + b) + c) + d;
+    if (!first.is_zero()) a.value[mu] = {reduced_part * (first * column_sign), true};
+    if (mu > 0) {
+      const Surd second = ((b - ca) - c) + d;
+      if (!second.is_zero()) a.value[2 + mu] = {reduced_part * second, true};
+    }
+  }
+  return a;
+}
+
 const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orbit& column) {
   const std::uint64_t key =
       bits12(row.jh) << 36 | bits12(row.mh) << 24 | bits12(column.jh) << 12 | bits12(column.mh);
   auto found = angulars_.find(key);
   if (found != angulars_.end()) return found->second;
-
-  const int two_j_row = 2 * row.jh - 1;
-  const int two_j_column = 2 * column.jh - 1;
-  const int two_m_row = 2 * row.mh - 1;
-  const int two_m_column = 2 * column.mh - 1;
-  // Reduced part: the coupling of the two j to rank 2 with projections
-  // +1/2 and -1/2, and sqrt(jh jh' / (20 pi)) without its 1/sqrt(pi).
-  const Surd reduced = coefficient(two_j_row, 1, two_j_column, -1, 4, 0) *
-                       Surd::sqrt_of(ratio(static_cast<long>(row.jh) * column.jh, 20));
+  const AngularValues values = angular_values(row, column);
   Angular a;
-  const mpq_class column_sign = -sign_of(column.mh);  // s(column)
-  for (int mu = 0; mu <= 2; ++mu) {
-    const int two_mu = 2 * mu;
-    const Surd& ca = coefficient(two_j_row, two_m_row, two_j_column, -two_m_column, 4, two_mu);
-    const Surd b = coefficient(two_j_row, -two_m_row, two_j_column, two_m_column, 4, two_mu) *
-                   (-sign_of(static_cast<long long>(row.jh) + column.jh));
-    const Surd c = coefficient(two_j_row, -two_m_row, two_j_column, -two_m_column, 4, two_mu) *
-                   (-sign_of(row.jh));
-    const Surd d = coefficient(two_j_row, two_m_row, two_j_column, two_m_column, 4, two_mu) *
-                   sign_of(column.jh);
-    const Surd first = ((ca + b) + c) + d;
-    a.value[mu] = {reduced * (first * column_sign), true};
-    if (mu > 0) {
-      const Surd second = ((b - ca) - c) + d;
-      a.value[2 + mu] = {reduced * second, true};
-    }
-  }
   for (int k = 0; k < 5; ++k) {
-    if (!a.value[k].sum.is_zero()) a.approximation[k] = approximate(a.value[k]);
+    a.zero[k] = values.value[k].sum.is_zero();
+    if (!a.zero[k]) a.approximation[k] = approximate(values.value[k]);
   }
-  return angulars_.emplace(key, std::move(a)).first->second;
+  return angulars_.emplace(key, a).first->second;
 }
 
 const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& column) {
+  // Projections more than one apart: every element of the pair is zero.
+  static const Shell zeros;
+  if (std::abs(row.mh - column.mh) > 1) return zeros;
   const int l = row.l;
   const std::uint64_t key = bits12(l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 |
                             bits12(column.jh) << 12 | bits12(column.mh);
@@ -193,13 +226,14 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
   return shells_.emplace(key, std::move(s)).first->second;
 }
 
-double ExactElements::round_product(const Radial& r, const Angular& a, int k) {
+double ExactElements::round_product(const Radial& r, const Angular& a, const Orbit& row,
+                                    const Orbit& column, int k) {
   if (auto decided = nearest_if_certain(multiply(r.approximation, a.approximation[k]), product_error)) {
     ++counts_.fast;
     return *decided;
   }
   ++counts_.slow;
-  return nearest_double(r.value * a.value[k]);
+  return nearest_double(r.value * angular_values(row, column).value[k]);
 }
 
 QuadrupoleElements ExactElements::quadrupole(const Orbit& row, const Orbit& column, bool radial_phase) {
@@ -207,17 +241,22 @@ QuadrupoleElements ExactElements::quadrupole(const Orbit& row, const Orbit& colu
   require_physical(column);
   const Radial& r = radial(row, column);
   if (r.value.sum.is_zero()) return {};
+  // No coupling of the two projections to a component mu = 0, 1, 2, or of
+  // the two j to rank 2: every element is zero.
+  const int m_difference = std::abs(row.mh - column.mh);
+  const int m_sum = std::abs(row.mh + column.mh - 1);
+  if ((m_difference > 2 && m_sum > 2) || std::abs(row.jh - column.jh) > 2) return {};
   const Angular& a = angular(row, column);
   const double phase = radial_phase ? parity_sign(static_cast<long long>(row.n) + column.n) : 1.0;
   const double second_sign = parity_sign(column.l) * phase;
   double values[5];
   for (int k = 0; k < 5; ++k) {
-    if (a.value[k].sum.is_zero()) {
+    if (a.zero[k]) {
       values[k] = 0.0;
       continue;
     }
     // Rounding to nearest commutes with the exact signs.
-    values[k] = round_product(r, a, k) * (k < 3 ? phase : second_sign);
+    values[k] = round_product(r, a, row, column, k) * (k < 3 ? phase : second_sign);
     ++counts_.elements;
   }
   return {.y0 = values[0], .y1 = values[1], .y2 = values[2], .y3 = values[3], .y4 = values[4]};
@@ -267,7 +306,7 @@ ExactNumber ExactElements::exact(Operator op, const Orbit& row, const Orbit& col
     case Operator::y3:
     case Operator::y4: {
       const int k = index_of(op);
-      ExactNumber x = radial(row, column).value * angular(row, column).value[k];
+      ExactNumber x = radial(row, column).value * angular_values(row, column).value[k];
       x.sum *= k < 3 ? phase : phase * sign_of(column.l);
       return x;
     }

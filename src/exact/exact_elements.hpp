@@ -38,6 +38,8 @@ enum class Operator { y0, y1, y3, y2, y4, jx, jy, sx, sy, sz, r };
 
 class ExactElements {
  public:
+  ExactElements();
+
   // Each throws NotPhysicalError for an orbit that is not a physical state.
   // The pair is (row, column) as in the listings.
   QuadrupoleElements quadrupole(const Orbit& row, const Orbit& column, bool radial_phase);
@@ -63,9 +65,14 @@ class ExactElements {
   // y0, y1, y2 (first combination, with the column sign -(-1)^mh) and y3,
   // y4 (second combination, without (-1)^l of the column), with the
   // geometric factor and 1/sqrt(pi).
+  // Only the approximations are kept (the exact values are worked out
+  // again on the rare slow path).
   struct Angular {
-    ExactNumber value[5];
     DoubleDouble approximation[5];
+    bool zero[5] = {true, true, true, true, true};
+  };
+  struct AngularValues {
+    ExactNumber value[5];
   };
   struct Shell {
     ExactNumber value[5];  // jx jy sx sy sz
@@ -82,13 +89,16 @@ class ExactElements {
   const Surd& coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, int two_m);
   const Radial& radial(const Orbit& row, const Orbit& column);
   const Angular& angular(const Orbit& row, const Orbit& column);
+  AngularValues angular_values(const Orbit& row, const Orbit& column);
+  const Surd& reduced(int jh_row, int jh_column);
   const Shell& shell(const Orbit& row, const Orbit& column);
   double round(const ExactNumber& x);
-  double round_product(const Radial& r, const Angular& a, int k);
+  double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);
 
   std::unordered_map<CoefficientKey, Surd, CoefficientHash> coefficients_;
   std::unordered_map<std::uint64_t, Radial> radials_;
   std::unordered_map<std::uint64_t, Angular> angulars_;
+  std::unordered_map<std::uint64_t, Surd> reduced_;
   std::unordered_map<std::uint64_t, Shell> shells_;
   RoundingCounts counts_;
 };

@@ -1,6 +1,9 @@
 #include "exact/exact_number.hpp"
 
+#include <cmath>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace spme::exact {
 
@@ -34,6 +37,22 @@ mpz_class isqrt(const mpz_class& n) {
   mpz_class r;
   mpz_sqrt(r.get_mpz_t(), n.get_mpz_t());
   return r;
+}
+
+// Bounds for 2^bits / sqrt(pi) = sqrt(4^bits 2^w / (pi 2^w)), from pi at
+// w = bits + 8 bits; remembered in the thread by precision (a pure cache).
+const std::pair<mpz_class, mpz_class>& inverse_root_pi(unsigned long bits) {
+  thread_local std::map<unsigned long, std::pair<mpz_class, mpz_class>> remembered;
+  auto found = remembered.find(bits);
+  if (found != remembered.end()) return found->second;
+  const unsigned long w = bits + 8;
+  const Enclosure pi = pi_enclosure(w);
+  const mpz_class scaled = mpz_class(1) << static_cast<mp_bitcnt_t>(2 * bits + w);
+  const mpz_class c_low = isqrt(scaled / pi.high);
+  mpz_class ceiling;
+  mpz_cdiv_q(ceiling.get_mpz_t(), scaled.get_mpz_t(), pi.low.get_mpz_t());
+  const mpz_class c_high = isqrt(ceiling) + 1;
+  return remembered.emplace(bits, std::make_pair(c_low, c_high)).first->second;
 }
 
 bool same_sign_nonzero(const Enclosure& e) { return (e.low > 0) || (e.high < 0); }
@@ -74,15 +93,7 @@ Enclosure enclose(const ExactNumber& x, unsigned long bits) {
   }
   if (!x.over_root_pi) return sum;
 
-  // c = 2^bits / sqrt(pi) = sqrt(4^bits 2^w / (pi 2^w)) within [c_low, c_high],
-  // from pi with w = bits + 8 bits.
-  const unsigned long w = bits + 8;
-  const Enclosure pi = pi_enclosure(w);
-  const mpz_class scaled = mpz_class(1) << static_cast<mp_bitcnt_t>(2 * bits + w);
-  const mpz_class c_low = isqrt(scaled / pi.high);
-  mpz_class ceiling;
-  mpz_cdiv_q(ceiling.get_mpz_t(), scaled.get_mpz_t(), pi.low.get_mpz_t());
-  const mpz_class c_high = isqrt(ceiling) + 1;
+  const auto& [c_low, c_high] = inverse_root_pi(bits);
   Enclosure product{0, 0, 2 * bits};
   if (sum.low >= 0) {
     product.low = sum.low * c_low;
@@ -108,10 +119,17 @@ DoubleDouble approximate(const ExactNumber& x) {
     const mpz_class width = e.high - e.low;
     const mpz_class smaller = e.low > 0 ? e.low : -e.high;
     if ((width << 111) > smaller) continue;
-    mpq_class mid(e.low + e.high, mpz_class(1) << static_cast<mp_bitcnt_t>(e.scale_bits + 1));
-    mid.canonicalize();
-    const double hi = nearest_double(mid);
-    const double lo = nearest_double(mid - mpq_class(hi));
+    // The midpoint is (low + high) 2^-(scale + 1); hi is m 2^k with m of 53
+    // bits, and hi at that scale an integer (|x| 2^scale >= 2^111).
+    const mpz_class twice_mid = e.low + e.high;
+    const long exponent = -static_cast<long>(e.scale_bits) - 1;
+    const double hi = nearest_double(twice_mid, exponent);
+    int hi_exponent = 0;
+    const double hi_fraction = std::frexp(hi, &hi_exponent);  // hi = f 2^k, 1/2 <= |f| < 1
+    mpz_class hi_scaled(std::ldexp(hi_fraction, 53));
+    mpz_mul_2exp(hi_scaled.get_mpz_t(), hi_scaled.get_mpz_t(),
+                 static_cast<mp_bitcnt_t>(hi_exponent - 53 - exponent));
+    const double lo = nearest_double(twice_mid - hi_scaled, exponent);
     return {hi, lo};
   }
 }
@@ -127,14 +145,10 @@ double nearest_double(const ExactNumber& x) {
   for (unsigned long bits = 128;; bits *= 2) {
     if (bits > (1ul << 24)) throw std::logic_error("a rounding that does not decide");
     const Enclosure e = enclose(x, bits);
-    const mpz_class denominator = mpz_class(1) << static_cast<mp_bitcnt_t>(e.scale_bits);
-    mpq_class low(e.low, denominator);
-    mpq_class high(e.high, denominator);
-    low.canonicalize();
-    high.canonicalize();
-    const double a = nearest_double(low);
-    const double b = nearest_double(high);
-    if (a == b && a != 0.0) return a;
+    const long exponent = -static_cast<long>(e.scale_bits);
+    const double a = nearest_double(e.low, exponent);
+    const double b = nearest_double(e.high, exponent);
+    if (a == b) return a;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "exact/factorial_roots.hpp"
 
+#include <deque>
 #include <stdexcept>
 
 namespace spme::exact {
@@ -30,18 +31,36 @@ void PrimePowers::grow(std::size_t primes) {
   if (exponents_.size() < primes) exponents_.resize(primes, 0);
 }
 
+namespace {
+
+// The prime exponents of n!, remembered in the thread (a pure cache that
+// only grows): those of (n - 1)! plus those of n.
+const std::vector<int>& factorial_exponents(int n) {
+  thread_local std::vector<std::vector<int>> remembered{std::vector<int>{}};  // 0! = 1
+  while (static_cast<int>(remembered.size()) <= n) {
+    const auto m = static_cast<unsigned long>(remembered.size());
+    std::vector<int> next = remembered.back();
+    const auto& primes = primes_up_to(m);
+    unsigned long rest = m;
+    for (std::size_t k = 0; rest > 1 && k < primes.size(); ++k) {
+      while (rest % primes[k] == 0) {
+        rest /= primes[k];
+        if (next.size() <= k) next.resize(k + 1, 0);
+        ++next[k];
+      }
+    }
+    remembered.push_back(std::move(next));
+  }
+  return remembered[static_cast<std::size_t>(n)];
+}
+
+}  // namespace
+
 void PrimePowers::multiply_factorial(int n, int times) {
   if (n < 0) throw std::domain_error("factorial of a negative number");
-  const auto& primes = primes_up_to(static_cast<unsigned long>(n));
-  const auto un = static_cast<unsigned long>(n);
-  std::size_t k = 0;
-  for (; k < primes.size() && primes[k] <= un; ++k) {
-    // Legendre: the exponent of p in n! is n/p + n/p^2 + ...
-    unsigned long exponent = 0;
-    for (unsigned long q = un / primes[k]; q > 0; q /= primes[k]) exponent += q;
-    grow(k + 1);
-    exponents_[k] += static_cast<int>(exponent) * times;
-  }
+  const std::vector<int>& exponents = factorial_exponents(n);
+  grow(exponents.size());
+  for (std::size_t k = 0; k < exponents.size(); ++k) exponents_[k] += exponents[k] * times;
 }
 
 void PrimePowers::multiply(unsigned long n, int times) {
@@ -83,11 +102,15 @@ Surd PrimePowers::square_root() const {
   return Surd::term(coefficient, radicand);
 }
 
-mpz_class factorial(int n) {
+const mpz_class& factorial(int n) {
   if (n < 0) throw std::domain_error("factorial of a negative number");
-  mpz_class f;
-  mpz_fac_ui(f.get_mpz_t(), static_cast<unsigned long>(n));
-  return f;
+  // A deque: references handed out stay valid as it grows (gmpxx evaluates
+  // a product of several factorials only when it is assigned).
+  thread_local std::deque<mpz_class> remembered{mpz_class(1)};
+  while (static_cast<int>(remembered.size()) <= n) {
+    remembered.push_back(remembered.back() * static_cast<unsigned long>(remembered.size()));
+  }
+  return remembered[static_cast<std::size_t>(n)];
 }
 
 }  // namespace spme::exact

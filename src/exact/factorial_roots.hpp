@@ -25,7 +25,7 @@ class PrimePowers {
   std::vector<int> exponents_;
 };
 
-// n! exactly.
-mpz_class factorial(int n);
+// n! exactly (remembered in the thread).
+const mpz_class& factorial(int n);
 
 }  // namespace spme::exact

@@ -51,6 +51,29 @@ double nearest_double(const mpq_class& x) {
   return sign * std::ldexp(m, static_cast<int>(-shift));
 }
 
+double nearest_double(const mpz_class& m, long exponent) {
+  const int sign = sgn(m);
+  if (sign == 0) return 0.0;
+  const mpz_class a = abs(m);
+  // m 2^exponent = a 2^exponent with 2^(bits - 1) <= a < 2^bits.
+  const long bits = static_cast<long>(mpz_sizeinbase(a.get_mpz_t(), 2));
+  const long e = bits - 1 + exponent;  // 2^e <= |x| < 2^(e + 1)
+  if (e > 1023) return sign * std::numeric_limits<double>::infinity();
+  // Keep the bits down to the last place of the result: 2^(e - 52), or
+  // 2^-1074 below the normal range.
+  const long last_place = e >= -1022 ? e - 52 : -1074;
+  const long drop = last_place - exponent;
+  if (drop <= 0) return sign * std::ldexp(a.get_d(), static_cast<int>(exponent));  // exact
+  mpz_class significand;
+  mpz_fdiv_q_2exp(significand.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(drop));
+  // The dropped bits against half a unit of the last place.
+  const auto dropped_bit = [&](long k) { return mpz_tstbit(a.get_mpz_t(), static_cast<mp_bitcnt_t>(k)) != 0; };
+  const bool half = dropped_bit(drop - 1);
+  const bool rest = mpz_scan1(a.get_mpz_t(), 0) < static_cast<mp_bitcnt_t>(drop - 1);
+  if (half && (rest || mpz_odd_p(significand.get_mpz_t()) != 0)) ++significand;
+  return sign * std::ldexp(significand.get_d(), static_cast<int>(last_place));
+}
+
 namespace {
 
 // a = hi + lo exactly, hi with at most 26 significant bits (Veltkamp).

@@ -11,6 +11,9 @@ namespace spme::exact {
 // results and overflow to infinity included); zero gives +0.0.
 double nearest_double(const mpq_class& x);
 
+// The double nearest to m 2^exponent, ties to even, exactly.
+double nearest_double(const mpz_class& m, long exponent);
+
 // hi + lo as an unevaluated sum of two doubles (about 106 bits).
 struct DoubleDouble {
   double hi = 0.0;

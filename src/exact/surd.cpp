@@ -45,8 +45,29 @@ Surd Surd::sqrt_of(const mpq_class& x) {
 }
 
 Surd& Surd::operator+=(const Surd& other) {
-  terms_.insert(terms_.end(), other.terms_.begin(), other.terms_.end());
-  normalise();
+  if (other.terms_.empty()) return *this;
+  if (terms_.empty()) {
+    terms_ = other.terms_;
+    return *this;
+  }
+  // Both are sorted by radicand: merge them.
+  std::vector<SurdTerm> merged;
+  merged.reserve(terms_.size() + other.terms_.size());
+  auto a = terms_.begin();
+  auto b = other.terms_.begin();
+  while (a != terms_.end() || b != other.terms_.end()) {
+    if (b == other.terms_.end() || (a != terms_.end() && a->radicand < b->radicand)) {
+      merged.push_back(std::move(*a++));
+    } else if (a == terms_.end() || b->radicand < a->radicand) {
+      merged.push_back(*b++);
+    } else {
+      mpq_class sum = a->coefficient + b->coefficient;
+      if (sum != 0) merged.push_back({std::move(sum), std::move(a->radicand)});
+      ++a;
+      ++b;
+    }
+  }
+  terms_ = std::move(merged);
   return *this;
 }
 
@@ -68,6 +89,19 @@ Surd operator-(Surd x) {
 
 Surd operator*(const Surd& x, const Surd& y) {
   Surd product;
+  if (x.terms_.size() == 1 && y.terms_.size() == 1) {
+    // The common case, with nothing to sort or merge.
+    const SurdTerm& a = x.terms_.front();
+    const SurdTerm& b = y.terms_.front();
+    if (a.radicand == 1 || b.radicand == 1) {
+      product.terms_.push_back({a.coefficient * b.coefficient, a.radicand * b.radicand});
+    } else {
+      mpz_class g;
+      mpz_gcd(g.get_mpz_t(), a.radicand.get_mpz_t(), b.radicand.get_mpz_t());
+      product.terms_.push_back({a.coefficient * b.coefficient * g, (a.radicand / g) * (b.radicand / g)});
+    }
+    return product;
+  }
   for (const SurdTerm& a : x.terms_) {
     for (const SurdTerm& b : y.terms_) {
       // sqrt(ra) sqrt(rb) = g sqrt((ra / g) (rb / g)) with g = gcd(ra, rb);

@@ -51,6 +51,11 @@ TEST(NearestDouble, RationalsAtAndNextToTies) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(bits_of(nearest_double(c.x)), bits_of(c.expected)) << c.x.get_str();
+    // Over a power of two, the dyadic rounding gives the same.
+    const long k = static_cast<long>(mpz_sizeinbase(c.x.get_den().get_mpz_t(), 2)) - 1;
+    if (c.x.get_den() == power_of_two(k)) {
+      EXPECT_EQ(bits_of(nearest_double(c.x.get_num(), -k)), bits_of(c.expected)) << c.x.get_str();
+    }
   }
 }
 
@@ -67,6 +72,12 @@ TEST(NearestDouble, RandomRationalsAgainstMpfr) {
     test::Big reference(53);
     mpfr_set_q(reference.get(), x.get_mpq_t(), MPFR_RNDN);
     EXPECT_EQ(bits_of(nearest_double(x)), bits_of(mpfr_get_d(reference.get(), MPFR_RNDN))) << x.get_str();
+    // The same numerator over a power of two, through the dyadic rounding.
+    const long exponent = -static_cast<long>(random() % 400);
+    const mpz_class numerator = random() % 2 ? a : -a;
+    mpfr_set_z_2exp(reference.get(), numerator.get_mpz_t(), exponent, MPFR_RNDN);
+    EXPECT_EQ(bits_of(nearest_double(numerator, exponent)), bits_of(mpfr_get_d(reference.get(), MPFR_RNDN)))
+        << numerator.get_str() << " 2^" << exponent;
   }
 #endif
 }
