@@ -8,7 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$root/fuzz/corpus"
 rm -rf "$corpus"
 mkdir -p "$corpus/whole_run_fuzzer" "$corpus/read_header5_fuzzer" "$corpus/read_header6_fuzzer" \
-  "$corpus/read_orbits_fuzzer" "$corpus/read_orbit_values_fuzzer" "$corpus/render_fields_fuzzer"
+  "$corpus/read_orbits_fuzzer" "$corpus/read_orbit_values_fuzzer" "$corpus/render_fields_fuzzer" \
+  "$corpus/read_listing_fuzzer"
+  "$corpus/basis_notation_fuzzer"
 
 # The two little-endian bytes with which a reader seed gives its list length.
 count_bytes() {
@@ -40,6 +42,15 @@ for folder in "$root"/tests/data/reference/*/ "$root"/examples/*/; do
   { count_bytes "$n"; tail -n +$((orbit_records + 2)) "$tamu"; } >"$corpus/read_orbit_values_fuzzer/$name"
 done
 
+# The listing files of the reference runs, but for the largest (far beyond
+# the fuzzer's input length).
+for folder in "$root"/tests/data/reference/*/; do
+  name=$(basename "$folder")
+  [ "$name" = max ] && continue
+  cp "$folder/povel1.dat" "$corpus/read_listing_fuzzer/${name}_povel1"
+  cp "$folder/povel2.dat" "$corpus/read_listing_fuzzer/${name}_povel2"
+done
+
 # Hostile decks: line ends, a missing final line feed, characters no field
 # allows, overflowing values and full sets of garbage.
 p_shell="$root/examples/p_shell"
@@ -67,3 +78,9 @@ printf '\000\000\000\000\000\000\370\177\377\377\377\377' >"$corpus/render_field
 printf '\000\000\000\000\000\000\360\377\000\000\000\200' >"$corpus/render_fields_fuzzer/minus_infinity"
 printf '\000\000\000\000\000\000\045\300\350\003\000\000' >"$corpus/render_fields_fuzzer/minus_ten_and_a_half"
 printf '\315\314\314\314\314\314\354\077\011\000\000\000' >"$corpus/render_fields_fuzzer/nine_tenths"
+
+# Bases: the first byte picks notation with positive (0) or all (1)
+# projections, or a basis file (2).
+printf '\0000p 1s0d N<=2' >"$corpus/basis_notation_fuzzer/notation_positive"
+printf '\0010d5/2,1s1/2 N=3' >"$corpus/basis_notation_fuzzer/notation_all"
+printf '\002# sd\n1 2 3 3 -3.9257\n0d5/2 m=3/2 1.5\n' >"$corpus/basis_notation_fuzzer/basis_file"

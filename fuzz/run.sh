@@ -17,9 +17,14 @@ for seeds in "$root"/fuzz/corpus/*/; do
   work="$scratch/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
   cp "$seeds"* "$work/corpus/"
-  # The deck targets mutate with pieces of decks.
+  # The deck targets mutate with pieces of decks, the listing target with
+  # pieces of listings.
   dictionary=""
-  case "$target" in render_fields_fuzzer) ;; *) dictionary="-dict=$root/fuzz/deck.dict" ;; esac
+  case "$target" in
+    render_fields_fuzzer) ;;
+    read_listing_fuzzer) dictionary="-dict=$root/fuzz/listing.dict" ;;
+    *) dictionary="-dict=$root/fuzz/deck.dict" ;;
+  esac
   # -close_fd_mask=2 keeps the message of gam (written on the error stream
   # during pass two) out of the log; libFuzzer and the sanitizers still
   # report there. A whole run of the largest hostile decks takes about a

@@ -3,6 +3,7 @@
 // basis files with one orbit per line. Every basis that comes this way is a
 // list of physical orbits, no orbit twice, each shell with mh decreasing.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,5 +39,23 @@ std::vector<Orbit> parse_basis_notation(std::string_view notation, Projections p
 
 // The orbits of a basis file, in file order, validated. Throws BasisError.
 std::vector<Orbit> read_basis_file(const std::string& path);
+
+// "positive" or "all", the values of the option --projections.
+std::optional<Projections> projections_named(std::string_view name);
+
+// One line of a basis file: the orbit, the orbit value the line may carry
+// after it (only `spme deck` writes values), and the line number.
+struct BasisEntry {
+  Orbit orbit;
+  std::optional<double> value;
+  long line = 0;
+};
+
+// The entries of a basis file, in file order, validated. Throws BasisError.
+std::vector<BasisEntry> read_basis_entries(const std::string& path);
+
+// A basis as a command takes it for one set: the notation of one operand,
+// or (`from_file`) the name of a basis file. Throws BasisError.
+std::vector<Orbit> read_basis(std::string_view operand, bool from_file, Projections projections);
 
 }  // namespace spme

@@ -1,5 +1,6 @@
 #include "commands/command_line.hpp"
 #include "commands/deck_check.hpp"
+#include "commands/options.hpp"
 #include "commands/usage.hpp"
 
 namespace spme {
@@ -11,19 +12,15 @@ int check_command(std::span<const std::string_view> args, std::ostream& out, std
   }
   std::string dir = ".";
   bool dir_given = false;
-  for (const std::string_view arg : args) {
-    std::string problem;
-    if (arg.starts_with("-")) {
-      problem = "unknown option " + std::string(arg);
-    } else if (dir_given) {
-      problem = "more than one directory";
-    }
-    if (!problem.empty()) {
-      err << "spme: check: " << problem << '\n' << check_usage();
-      return 1;
-    }
-    dir = std::string(arg);
-    dir_given = true;
+  try {
+    parse_options(args, {}, [&](std::string_view operand) {
+      if (dir_given) throw UsageError("more than one directory");
+      dir = std::string(operand);
+      dir_given = true;
+    });
+  } catch (const UsageError& usage) {
+    err << "spme: check: " << usage.what() << '\n' << check_usage();
+    return 1;
   }
   const std::vector<Finding> findings = check_directory(dir);
   for (const Finding& finding : findings) out << format_finding(finding) << '\n';

@@ -6,6 +6,7 @@
 
 #include "commands/basis_listings.hpp"
 #include "commands/command_line.hpp"
+#include "commands/options.hpp"
 #include "commands/usage.hpp"
 #include "commands/views.hpp"
 #include "records/record_error.hpp"
@@ -23,10 +24,6 @@ struct ShowOptions {
   std::optional<std::string> svg;
 };
 
-struct UsageError {
-  std::string problem;
-};
-
 bool known_label(std::string_view label) {
   for (const DeckKind kind : {DeckKind::pass_one, DeckKind::pass_two})
     for (const std::string& known : operator_labels(kind, false))
@@ -34,47 +31,35 @@ bool known_label(std::string_view label) {
   return false;
 }
 
-// Options take their value as the next argument or after "=".
-ShowOptions parse_options(std::span<const std::string_view> args) {
+ShowOptions parse_show_options(std::span<const std::string_view> args) {
   ShowOptions options;
   bool dir_given = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (!arg.starts_with("-")) {
-      if (dir_given) throw UsageError{"more than one directory"};
-      options.dir = std::string(arg);
-      dir_given = true;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string name(arg.substr(0, equals));
-    if (name != "--set" && name != "--op" && name != "--format" && name != "--svg")
-      throw UsageError{"unknown option " + std::string(arg)};
-    std::string value;
-    if (equals != std::string_view::npos) {
-      value = std::string(arg.substr(equals + 1));
-    } else if (i + 1 < args.size()) {
-      value = std::string(args[++i]);
-    } else {
-      throw UsageError{name + " needs a value"};
-    }
-    if (name == "--set") {
-      if (value.size() != 1 || value[0] < '1' || value[0] > '4') throw UsageError{"--set takes 1, 2, 3 or 4"};
-      options.set = value[0] - '0';
-    } else if (name == "--op") {
-      if (!known_label(value)) throw UsageError{"--op takes Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R"};
-      options.op = value;
-    } else if (name == "--format") {
-      if (value == "table") options.format = OutputFormat::table;
-      else if (value == "csv") options.format = OutputFormat::csv;
-      else if (value == "json") options.format = OutputFormat::json;
-      else throw UsageError{"--format takes table, csv or json"};
-    } else {
-      if (value.empty()) throw UsageError{"--svg needs a file name"};
-      options.svg = value;
-    }
-  }
-  if (options.svg && (!options.set || !options.op)) throw UsageError{"--svg needs --set and --op"};
+  const OptionSpec specs[] = {
+      {"--set", true, [&](std::string_view value) { options.set = parse_int_option("--set", value, 1, 4); }},
+      {"--op", true,
+       [&](std::string_view value) {
+         if (!known_label(value)) throw UsageError("--op takes Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R");
+         options.op = std::string(value);
+       }},
+      {"--format", true,
+       [&](std::string_view value) {
+         if (value == "table") options.format = OutputFormat::table;
+         else if (value == "csv") options.format = OutputFormat::csv;
+         else if (value == "json") options.format = OutputFormat::json;
+         else throw UsageError("--format takes table, csv or json");
+       }},
+      {"--svg", true,
+       [&](std::string_view value) {
+         if (value.empty()) throw UsageError("--svg needs a file name");
+         options.svg = std::string(value);
+       }},
+  };
+  parse_options(args, specs, [&](std::string_view dir) {
+    if (dir_given) throw UsageError("more than one directory");
+    options.dir = std::string(dir);
+    dir_given = true;
+  });
+  if (options.svg && (!options.set || !options.op)) throw UsageError("--svg needs --set and --op");
   return options;
 }
 
@@ -125,9 +110,9 @@ int show_command(std::span<const std::string_view> args, std::ostream& out, std:
   }
   ShowOptions options;
   try {
-    options = parse_options(args);
+    options = parse_show_options(args);
   } catch (const UsageError& usage) {
-    err << "spme: show: " << usage.problem << '\n' << show_usage();
+    err << "spme: show: " << usage.what() << '\n' << show_usage();
     return 1;
   }
   std::vector<BasisListings> passes;

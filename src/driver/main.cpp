@@ -1,8 +1,8 @@
 // spme: single-particle matrix elements in a spherical harmonic-oscillator
-// basis. Without arguments (or with any the commands below do not claim) it
-// reads "tamu.dat" and "tamur.dat" of the current directory and writes
-// "povel1.dat" and "povel2.dat" there; --help, --version, check and show
-// look at a run from outside.
+// basis. Without arguments it reads "tamu.dat" and "tamur.dat" of the
+// current directory and writes "povel1.dat" and "povel2.dat" there; --help,
+// --version, check, show and diff look at a run from outside, run runs it in
+// other directories, and any other argument list is a usage error.
 
 #include <iostream>
 #include <string_view>

@@ -196,6 +196,7 @@ ReadListing read_listing(RecordCursor& cursor, const Variant& variant, int set, 
       check_entry(cursor, entry, columns, orbit_count, listing.entries.empty() ? nullptr : &listing.entries.back(),
                   where);
       listing.entries.push_back(entry);
+      listing.value_texts.push_back(parsed.value_texts[k]);
     }
     if (final_record) return listing;
   }

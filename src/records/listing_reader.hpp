@@ -22,6 +22,8 @@ struct ReadListing {
   std::string label;           // "Y0" ... "SZ", or "R"
   std::vector<Entry> entries;  // in file order: row-major over the lower triangle
   long first_record = 0;       // number of its first record in the file
+  // The value field of each entry as written, parallel to `entries`.
+  std::vector<std::string> value_texts = {};
 };
 
 // The listings of one orbit set, in file order; an operator without a

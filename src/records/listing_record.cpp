@@ -118,6 +118,7 @@ ListingRecord parse_listing_record(const Format& format, std::string_view record
     const CutField& value = fields[3 * k + 2];
     parsed.entries[k] = {parser.integer(row), parser.integer(column), parser.real(value)};
     parsed.entry_columns[k] = {row.first_column, RecordParser::columns_of(value).last};
+    parsed.value_texts[k] = std::string(value.text);
   }
   const CutField& label = fields[3 * ListingRecord::entries_per_record];
   parsed.label = std::string(label.text);

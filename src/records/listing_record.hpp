@@ -20,6 +20,10 @@ struct ListingRecord {
   std::array<Entry, entries_per_record> entries{};
   // Columns of each whole entry (row, column and value fields).
   std::array<Columns, entries_per_record> entry_columns{};
+  // The value field of each entry as written (13 columns), for comparisons
+  // that tell a difference of bytes from a difference of value, such as
+  // "-0.000000E+00" against " 0.000000E+00".
+  std::array<std::string, entries_per_record> value_texts{};
   std::string label;
   Columns label_columns{};
   // Empty when the counter field holds asterisks: a counter too large for

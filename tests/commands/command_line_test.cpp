@@ -1,5 +1,5 @@
 // The command line as a user meets it: --help and --version touch no file,
-// every argument list the commands do not claim still runs the batch run,
+// an argument list no command claims is a usage error that touches no file,
 // check and show report through their exit statuses, and usage errors name
 // the problem and the usage on the error stream.
 
@@ -42,17 +42,38 @@ TEST(HelpAndVersion, PrintOnStandardOutputAndTouchNoFile) {
   EXPECT_NE(run_in_dir(dir.path(), "--help").out.find("spme check [DIR]"), std::string::npos);
 }
 
-TEST(OtherArguments, RunTheBatchRunAsWithout) {
+TEST(OtherArguments, AreUsageErrorsThatLeaveTheListingsOfTheLastRunInPlace) {
+  // The decks were just broken by an edit; the listings are those of the
+  // last good run. A mistyped command must not run the batch run.
   const fs::path one_orbit = reference / "one_orbit";
-  for (const char* arguments : {"--help extra", "--bogus", "checks", "--version --help", "'' show"}) {
+  struct Case {
+    const char* arguments;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"chek", "spme: unknown command \"chek\"\n"},
+      {"--hlep", "spme: unknown option \"--hlep\"\n"},
+      {"checks", "spme: unknown command \"checks\"\n"},
+      {"--help extra", "spme: --help takes no argument, not \"extra\"\n"},
+      {"--version --help", "spme: --version takes no argument, not \"--help\"\n"},
+      {"'' show", "spme: unknown command \"\"\n"},
+      {"-", "spme: unknown option \"-\"\n"},
+  };
+  for (const Case& c : cases) {
     ScratchDir dir;
-    copy_decks(one_orbit, dir.path());
-    const auto result = run_in_dir(dir.path(), arguments);
-    EXPECT_EQ(result.status, 0) << arguments;
-    EXPECT_EQ(result.out, "") << arguments;
-    EXPECT_EQ(result.err, "") << arguments;
-    EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat")) << arguments;
-    EXPECT_EQ(read_file(dir / "povel2.dat"), read_file(one_orbit / "povel2.dat")) << arguments;
+    write_file(dir / "tamu.dat", " 1 0 0 0 0 0\n   1x0 1 1\n");
+    write_file(dir / "tamur.dat", "");
+    fs::copy_file(one_orbit / "povel1.dat", dir / "povel1.dat");
+    fs::copy_file(one_orbit / "povel2.dat", dir / "povel2.dat");
+    const auto result = run_in_dir(dir.path(), c.arguments);
+    EXPECT_EQ(result.status, 1) << c.arguments;
+    EXPECT_EQ(result.out, "") << c.arguments;
+    EXPECT_TRUE(result.err.starts_with(std::string(c.problem) + "usage: spme\n       spme check [DIR]\n"))
+        << c.arguments << ": " << result.err;
+    EXPECT_TRUE(result.err.ends_with("       spme --help | --version\n")) << result.err;
+    EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(one_orbit / "povel1.dat")) << c.arguments;
+    EXPECT_EQ(read_file(dir / "povel2.dat"), read_file(one_orbit / "povel2.dat")) << c.arguments;
+    EXPECT_EQ(files_in(dir.path()).size(), 4u) << c.arguments;
   }
 }
 
@@ -102,7 +123,7 @@ TEST(UsageErrors, NameTheProblemAndTheUsageOnTheErrorStream) {
   const std::vector<Case> cases = {
       {"check --bogus", "spme: check: unknown option --bogus\nusage: spme check [DIR]\n"},
       {"check a b", "spme: check: more than one directory\nusage: spme check [DIR]\n"},
-      {"show --set 5", "spme: show: --set takes 1, 2, 3 or 4\n"},
+      {"show --set 5", "spme: show: --set takes a whole number from 1 to 4, not \"5\"\n"},
       {"show --op XX", "spme: show: --op takes Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R\n"},
       {"show --format=xml", "spme: show: --format takes table, csv or json\n"},
       {"show --svg out.svg --set 1", "spme: show: --svg needs --set and --op\n"},

@@ -26,7 +26,7 @@ const fs::path max_sets = fs::path(SPME_TEST_DATA) / "reference" / "max";
 TEST(Run, CompleteRunExitsZeroAndWritesNothingToTheTerminal) {
   ScratchDir dir;
   copy_decks(one_orbit, dir.path());
-  const auto result = run_in_dir(dir.path(), "ignored arguments");
+  const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");

@@ -20,12 +20,4 @@ BasisError::BasisError(std::string source, long line, int column, const std::str
       line_(line),
       column_(column) {}
 
-// Placeholders until the notation is parsed.
-std::vector<Orbit> parse_basis_notation(std::string_view, Projections) {
-  throw BasisError("basis", 0, 0, "the basis notation is not available yet");
-}
-std::vector<Orbit> read_basis_file(const std::string& path) {
-  throw BasisError(path, 0, 0, "basis files are not available yet");
-}
-
 }  // namespace spme

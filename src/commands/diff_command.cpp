@@ -1,0 +1,157 @@
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/basis_listings.hpp"
+#include "commands/command_line.hpp"
+#include "commands/options.hpp"
+#include "commands/usage.hpp"
+#include "compare/listing_compare.hpp"
+#include "compare/listing_file.hpp"
+#include "records/record_error.hpp"
+
+namespace spme {
+namespace {
+
+constexpr int status_same = 0;
+constexpr int status_differs = 1;
+constexpr int status_trouble = 2;
+
+struct DiffOptions {
+  std::vector<std::string> paths;
+  Tolerance tolerance;
+};
+
+DiffOptions parse_diff_options(std::span<const std::string_view> args) {
+  DiffOptions options;
+  const auto tolerance = [&](Tolerance::Kind kind, double amount) {
+    if (options.tolerance.kind != Tolerance::Kind::none) throw UsageError("give --rel or --digits, not both");
+    options.tolerance = {kind, amount};
+  };
+  const std::array<OptionSpec, 2> specs = {
+      OptionSpec{"--rel", true,
+                 [&](std::string_view value) {
+                   const double bound = parse_double_option("--rel", value);
+                   if (bound < 0.0) throw UsageError("--rel takes a number of at least 0");
+                   tolerance(Tolerance::Kind::relative, bound);
+                 }},
+      OptionSpec{"--digits", true,
+                 [&](std::string_view value) {
+                   tolerance(Tolerance::Kind::digits, parse_int_option("--digits", value, 0, 999999));
+                 }},
+  };
+  parse_options(args, specs, [&](std::string_view path) {
+    if (path.empty()) throw UsageError("an empty file or directory name");
+    options.paths.emplace_back(path);
+  });
+  if (options.paths.size() != 2) throw UsageError("needs two directories or two listing files");
+  return options;
+}
+
+ComparedSide side_of(const BasisListings& basis) {
+  ComparedSide side;
+  for (const BasisSet& set : basis.sets) {
+    ComparedSet compared{.set = set.set,
+                         .orbit_count = static_cast<int>(set.orbits.size()),
+                         .orbits = set.orbits,
+                         .listings = {}};
+    // Operators without an element stand in the list as empty listings.
+    for (const ReadListing& listing : set.operators)
+      if (!listing.entries.empty()) compared.listings.push_back(listing);
+    side.push_back(std::move(compared));
+  }
+  return side;
+}
+
+ComparedSide side_of(const LooseListingFile& loose) {
+  ComparedSide side;
+  for (const SetListings& set : loose.file) {
+    ComparedSet compared{.set = set.set, .orbit_count = std::nullopt, .orbits = std::nullopt, .listings = set.listings};
+    if (loose.kind == DeckKind::pass_one) {
+      compared.orbit_count = set.orbit_count;
+    } else if (set.listings.empty()) {
+      continue;  // no R listing: nothing is known of the set
+    }
+    side.push_back(std::move(compared));
+  }
+  return side;
+}
+
+void print_comparison(const Comparison& comparison, const std::string& name, bool tolerance_given,
+                      std::ostream& out) {
+  for (const std::string& line : comparison.lines) out << line << '\n';
+  for (const OperatorSummary& s : comparison.summaries) {
+    out << name << ' ' << s.label << ": " << s.compared << " compared, " << s.equal << " equal, " << s.other_bytes
+        << " same value in other bytes, " << s.last_digit << " within the last digit, " << s.more << " more, "
+        << s.only_a << " only in A, " << s.only_b << " only in B";
+    if (tolerance_given) out << ", " << s.tolerated << " tolerated";
+    out << '\n';
+  }
+}
+
+// Both passes of two directories, each read with its deck. Everything is
+// read before anything is printed, so trouble with any file prints no
+// comparison.
+bool compare_directories(const DiffOptions& options, std::ostream& out) {
+  std::vector<std::array<BasisListings, 2>> passes;
+  for (const DeckKind kind : {DeckKind::pass_one, DeckKind::pass_two})
+    passes.push_back({read_basis_listings(options.paths[0], kind), read_basis_listings(options.paths[1], kind)});
+  bool differs = false;
+  for (const auto& [a, b] : passes) {
+    const std::string name = listing_file_name(a.kind);
+    const Comparison comparison =
+        compare_sides(side_of(a), side_of(b), name, deck_file_name(a.kind), options.tolerance);
+    print_comparison(comparison, name, options.tolerance.kind != Tolerance::Kind::none, out);
+    differs = differs || comparison.differs;
+  }
+  return differs;
+}
+
+// Two listing files of one pass, read without decks.
+std::optional<bool> compare_files(const DiffOptions& options, std::ostream& out, std::ostream& err) {
+  const LooseListingFile a = read_listing_file(options.paths[0]);
+  const LooseListingFile b = read_listing_file(options.paths[1]);
+  if (a.kind != b.kind) {
+    const auto pass = [](DeckKind kind) { return kind == DeckKind::pass_one ? "pass one" : "pass two"; };
+    err << "spme: diff: " << options.paths[0] << " is a listing of " << pass(a.kind) << ", " << options.paths[1]
+        << " one of " << pass(b.kind) << '\n';
+    return std::nullopt;
+  }
+  const std::string name = std::filesystem::path(options.paths[0]).filename().string();
+  const Comparison comparison = compare_sides(side_of(a), side_of(b), name, name, options.tolerance);
+  print_comparison(comparison, name, options.tolerance.kind != Tolerance::Kind::none, out);
+  return comparison.differs;
+}
+
+}  // namespace
+
+int diff_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << diff_usage();
+    return 0;
+  }
+  DiffOptions options;
+  try {
+    options = parse_diff_options(args);
+  } catch (const UsageError& usage) {
+    // Status 1 says "differences" here, so a usage error is trouble.
+    err << "spme: diff: " << usage.what() << '\n' << diff_usage();
+    return status_trouble;
+  }
+  std::error_code ignored;
+  const bool directories = std::filesystem::is_directory(options.paths[0], ignored) ||
+                           std::filesystem::is_directory(options.paths[1], ignored);
+  try {
+    if (directories) return compare_directories(options, out) ? status_differs : status_same;
+    const std::optional<bool> differs = compare_files(options, out, err);
+    if (!differs) return status_trouble;
+    return *differs ? status_differs : status_same;
+  } catch (const RecordError& failure) {
+    err << "spme: " << failure.what() << '\n';
+    return status_trouble;
+  }
+}
+
+}  // namespace spme

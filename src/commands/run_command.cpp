@@ -1,0 +1,46 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include "commands/command_line.hpp"
+#include "commands/options.hpp"
+#include "commands/run_dirs.hpp"
+#include "commands/usage.hpp"
+
+namespace spme {
+
+int run_dirs_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << run_usage();
+    return 0;
+  }
+  int jobs = 1;
+  std::vector<std::string> dirs;
+  const auto take_jobs = [&](std::string_view value) { jobs = parse_int_option("--jobs", value, 1, 256); };
+  const std::array<OptionSpec, 2> specs = {OptionSpec{"--jobs", true, take_jobs}, OptionSpec{"-j", true, take_jobs}};
+  try {
+    parse_options(args, specs, [&](std::string_view dir) {
+      if (dir.empty()) throw UsageError("an empty directory name");
+      dirs.emplace_back(dir);
+    });
+  } catch (const UsageError& usage) {
+    err << "spme: run: " << usage.what() << '\n' << run_usage();
+    return 1;
+  }
+  if (dirs.empty()) dirs.emplace_back(".");
+
+  std::vector<std::string> failed;
+  run_in_dirs(dirs, jobs, [&](const DirRunResult& result) {
+    err << result.errors << std::flush;
+    if (result.status != 0) failed.push_back(result.dir);
+  });
+  if (failed.empty()) return 0;
+  if (dirs.size() > 1) {
+    err << "spme: run: " << failed.size() << " of " << dirs.size() << " runs failed:";
+    for (const std::string& dir : failed) err << ' ' << dir;
+    err << '\n';
+  }
+  return 1;
+}
+
+}  // namespace spme

@@ -1,0 +1,101 @@
+// Matrix Market coordinate files, one per set and operator, with the basis
+// beside them in "basis.csv".
+//
+// Only the lower triangle (row >= column) is computed, so every file is
+// declared "real general": it holds exactly the entries listed, and a reader
+// (SciPy's mmread among them) builds a lower-triangular matrix from it.
+// "symmetric" would make the reader mirror every entry, which is the
+// operator's matrix only for operators whose matrix in this basis is known to
+// be symmetric; the upper triangle is never computed here to show it, so the
+// files claim nothing beyond what they hold, and the comment says so.
+#include "output/matrix_market.hpp"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "commands/number_text.hpp"
+#include "output/basis_table.hpp"
+#include "output/version.hpp"
+#include "support/atomic_directory.hpp"
+
+namespace spme {
+namespace {
+
+// What this output writes, and so all that Existing::replace may remove.
+// "basis.csv" and the names "set<digits>_<letters and digits>.mtx".
+bool written_here(const std::filesystem::path& name) {
+  const std::string text = name.string();
+  if (text == "basis.csv") return true;
+  if (!text.starts_with("set") || !text.ends_with(".mtx")) return false;
+  const std::string_view middle = std::string_view(text).substr(3, text.size() - 7);
+  const std::size_t underscore = middle.find('_');
+  if (underscore == 0 || underscore == std::string_view::npos || underscore + 1 == middle.size()) return false;
+  const auto all_of = [](std::string_view part, auto&& test) {
+    for (const char c : part)
+      if (!test(static_cast<unsigned char>(c))) return false;
+    return true;
+  };
+  return all_of(middle.substr(0, underscore), ::isdigit) && all_of(middle.substr(underscore + 1), ::isalnum);
+}
+
+std::string file_name(const ComputedSet& set, const ComputedOperator& op) {
+  std::string name = "set";
+  name.append(std::to_string(set.set)).append("_").append(op.label).append(".mtx");
+  return name;
+}
+
+const char* values_name(ValueKind kind) { return kind == ValueKind::exact ? "exact" : "legacy"; }
+
+std::string header(const ComputedRun& run, const ComputedSet& set, const ComputedOperator& op) {
+  const std::string size = std::to_string(set.orbits.size());
+  std::string text = "%%MatrixMarket matrix coordinate real general\n";
+  text.append("% spme ").append(output_version()).append(": operator ").append(op.label);
+  text.append(" of set ").append(std::to_string(set.set)).append(", values ").append(values_name(run.values));
+  text.append("\n% Lower triangle only: every entry has row >= column; the upper triangle is not stored.\n");
+  text.append("% Row and column k are orbit k of set ").append(std::to_string(set.set));
+  text.append(" in basis.csv (indices from 1). Oscillator length 1.\n");
+  text.append("% Radial phase (-1)^(n_row + n_column): ").append(set.radial_phase ? "on" : "off");
+  text.append(". Entries of magnitude below ").append(shortest_text(op.threshold)).append(" are left out.\n");
+  text.append("% Values are the shortest decimals that read back as the same doubles;");
+  text.append(" NaN, Infinity and -Infinity stand for values that are not finite.\n");
+  text.append(size).append(" ").append(size).append(" ").append(std::to_string(op.elements.size())).append("\n");
+  return text;
+}
+
+void write_entries(AtomicFile& file, const std::vector<Entry>& elements) {
+  std::string line;
+  for (const Entry& e : elements) {
+    line.assign(std::to_string(e.row)).append(" ").append(std::to_string(e.column)).append(" ");
+    line.append(shortest_text(e.value)).append("\n");
+    file.write(line);
+  }
+}
+
+}  // namespace
+
+void write_matrix_market(const ComputedRun& run, const std::filesystem::path& directory, Existing existing) {
+  AtomicDirectory output(directory, existing, written_here);
+  // Errors name the file as it will be called, not its temporary home.
+  const auto in_target = [&](const std::string& name, auto&& write) {
+    try {
+      write(output.temporary_path() / name);
+    } catch (const FileError& error) {
+      throw FileError((directory / name).string(), error.problem());
+    }
+  };
+  in_target("basis.csv", [&](const std::filesystem::path& path) {
+    write_file_atomically(path, basis_csv(run), Existing::refuse);
+  });
+  for (const ComputedSet& set : run.sets)
+    for (const ComputedOperator& op : set.operators)
+      in_target(file_name(set, op), [&](const std::filesystem::path& path) {
+        AtomicFile file(path, Existing::refuse);
+        file.write(header(run, set, op));
+        write_entries(file, op.elements);
+        file.commit();
+      });
+  output.commit();
+}
+
+}  // namespace spme
