@@ -52,7 +52,7 @@ constexpr int index_of(Operator op) {
 
 }  // namespace
 
-ExactElements::ExactElements() {
+ExactElements::ExactElements(RoundingPaths paths) : fast_path_(paths == RoundingPaths::fast_then_slow) {
   // Room for the factors of a basis of some 5,000 orbits without rehashing.
   coefficients_.reserve(8192);
   radials_.reserve(1024);
@@ -79,9 +79,11 @@ const Surd& ExactElements::coefficient(int two_j1, int two_m1, int two_j2, int t
 
 double ExactElements::round(const ExactNumber& x) {
   if (x.sum.is_zero()) return 0.0;
-  if (auto decided = nearest_if_certain(approximate(x), approximation_error)) {
-    ++counts_.fast;
-    return *decided;
+  if (fast_path_) {
+    if (auto decided = nearest_if_certain(approximate(x), approximation_error)) {
+      ++counts_.fast;
+      return *decided;
+    }
   }
   ++counts_.slow;
   return nearest_double(x);
@@ -228,9 +230,11 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
 
 double ExactElements::round_product(const Radial& r, const Angular& a, const Orbit& row,
                                     const Orbit& column, int k) {
-  if (auto decided = nearest_if_certain(multiply(r.approximation, a.approximation[k]), product_error)) {
-    ++counts_.fast;
-    return *decided;
+  if (fast_path_) {
+    if (auto decided = nearest_if_certain(multiply(r.approximation, a.approximation[k]), product_error)) {
+      ++counts_.fast;
+      return *decided;
+    }
   }
   ++counts_.slow;
   return nearest_double(r.value * angular_values(row, column).value[k]);

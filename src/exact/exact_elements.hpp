@@ -36,9 +36,13 @@ struct RoundingCounts {
 // The exact element of one operator, before rounding; labels as listed.
 enum class Operator { y0, y1, y3, y2, y4, jx, jy, sx, sy, sz, r };
 
+// How rounding is decided: the fast path first (the program), or only the
+// slow path (tests that check the slow path on every element).
+enum class RoundingPaths { fast_then_slow, slow_only };
+
 class ExactElements {
  public:
-  ExactElements();
+  explicit ExactElements(RoundingPaths paths = RoundingPaths::fast_then_slow);
 
   // Each throws NotPhysicalError for an orbit that is not a physical state.
   // The pair is (row, column) as in the listings.
@@ -101,6 +105,7 @@ class ExactElements {
   std::unordered_map<std::uint64_t, Surd> reduced_;
   std::unordered_map<std::uint64_t, Shell> shells_;
   RoundingCounts counts_;
+  bool fast_path_ = true;
 };
 
 }  // namespace spme::exact

@@ -75,9 +75,10 @@ struct Coverage {
   int opposite_parity = 0;  // quadrupole or R lines between opposite parities
 };
 
-Coverage check_elements(const std::filesystem::path& path) {
+Coverage check_elements(const std::filesystem::path& path,
+                        RoundingPaths paths = RoundingPaths::fast_then_slow) {
   Coverage coverage;
-  ExactElements exact;
+  ExactElements exact(paths);
   int lines = 0;
   for (const auto& f : read_table(path)) {
     if (f.size() != 11) {
@@ -106,7 +107,13 @@ Coverage check_elements(const std::filesystem::path& path) {
     if (quadrupole_or_r && (row.l + column.l) % 2 != 0) ++coverage.opposite_parity;
   }
   EXPECT_GT(lines, 0) << path;
-  EXPECT_EQ(exact.counts().slow, 0u) << path << ": the slow path was needed";
+  if (paths == RoundingPaths::fast_then_slow) {
+    EXPECT_EQ(exact.counts().slow, 0u) << path << ": the slow path was needed";
+    EXPECT_GT(exact.counts().fast, 0u);
+  } else {
+    EXPECT_EQ(exact.counts().fast, 0u);
+    EXPECT_GT(exact.counts().slow, 0u);
+  }
   return coverage;
 }
 
@@ -140,6 +147,15 @@ TEST(ReferenceTables, ElementsOfWholeBases) {
   SPME_REQUIRE_MPFR();
   SPME_REQUIRE_TABLE("elements.tsv");
   expect_full_coverage(check_elements(tables / "elements.tsv"));
+}
+
+// The slow path alone, which the program takes only where the fast one
+// cannot decide, on every element: the same bits.
+TEST(ReferenceTables, ElementsOfWholeBasesBySlowPathAlone) {
+  SPME_REQUIRE_MPFR();
+  SPME_REQUIRE_TABLE("elements.tsv");
+  check_elements(tables / "closed_forms.tsv", RoundingPaths::slow_only);
+  check_elements(tables / "elements.tsv", RoundingPaths::slow_only);
 }
 
 TEST(ReferenceTables, ClebschGordanCoefficients) {
