@@ -98,7 +98,7 @@ const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit
   Radial r;
   r.value.sum = radial_r2(n1, row.l, n2, column.l);
   if (!r.value.sum.is_zero()) {
-    r.approximation = approximate(r.value);
+    r.over_root_pi = approximate({r.value.sum, true});
     r.rounded = round(r.value);
   }
   return radials_.emplace(key, std::move(r)).first->second;
@@ -138,10 +138,10 @@ ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, con
     const Surd c = coupling(-two_m_row, -two_m_column) * (-sign_of(row.jh));
     const Surd d = coupling(two_m_row, two_m_column) * sign_of(column.jh);
     const Surd first = ((ca + b) + c) + d;
-    if (!first.is_zero()) a.value[mu] = {reduced_part * (first * column_sign), true};
+    if (!first.is_zero()) a.value[mu] = {reduced_part * (first * column_sign), false};
     if (mu > 0) {
       const Surd second = ((b - ca) - c) + d;
-      if (!second.is_zero()) a.value[2 + mu] = {reduced_part * second, true};
+      if (!second.is_zero()) a.value[2 + mu] = {reduced_part * second, false};
     }
   }
   return a;
@@ -228,16 +228,21 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
   return shells_.emplace(key, std::move(s)).first->second;
 }
 
+ExactNumber ExactElements::quadrupole_value(const Radial& r, const AngularValues& a, int k) {
+  // The geometric factor's 1/sqrt(pi), left out of both factors.
+  return {r.value.sum * a.value[k].sum, true};
+}
+
 double ExactElements::round_product(const Radial& r, const Angular& a, const Orbit& row,
                                     const Orbit& column, int k) {
   if (fast_path_) {
-    if (auto decided = nearest_if_certain(multiply(r.approximation, a.approximation[k]), product_error)) {
+    if (auto decided = nearest_if_certain(multiply(r.over_root_pi, a.approximation[k]), product_error)) {
       ++counts_.fast;
       return *decided;
     }
   }
   ++counts_.slow;
-  return nearest_double(r.value * angular_values(row, column).value[k]);
+  return nearest_double(quadrupole_value(r, angular_values(row, column), k));
 }
 
 QuadrupoleElements ExactElements::quadrupole(const Orbit& row, const Orbit& column, bool radial_phase) {
@@ -310,7 +315,7 @@ ExactNumber ExactElements::exact(Operator op, const Orbit& row, const Orbit& col
     case Operator::y3:
     case Operator::y4: {
       const int k = index_of(op);
-      ExactNumber x = radial(row, column).value * angular_values(row, column).value[k];
+      ExactNumber x = quadrupole_value(radial(row, column), angular_values(row, column), k);
       x.sum *= k < 3 ? phase : phase * sign_of(column.l);
       return x;
     }

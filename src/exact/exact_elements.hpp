@@ -63,12 +63,13 @@ class ExactElements {
  private:
   struct Radial {
     ExactNumber value;
-    DoubleDouble approximation;
+    DoubleDouble over_root_pi;  // value / sqrt(pi): the quadrupole elements' factor
     double rounded = 0.0;
   };
   // y0, y1, y2 (first combination, with the column sign -(-1)^mh) and y3,
   // y4 (second combination, without (-1)^l of the column), with the
-  // geometric factor and 1/sqrt(pi).
+  // geometric factor but without its 1/sqrt(pi), which the radial factor
+  // carries.
   // Only the approximations are kept (the exact values are worked out
   // again on the rare slow path).
   struct Angular {
@@ -97,6 +98,7 @@ class ExactElements {
   const Surd& reduced(int jh_row, int jh_column);
   const Shell& shell(const Orbit& row, const Orbit& column);
   double round(const ExactNumber& x);
+  static ExactNumber quadrupole_value(const Radial& r, const AngularValues& a, int k);
   double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);
 
   std::unordered_map<CoefficientKey, Surd, CoefficientHash> coefficients_;
