@@ -114,7 +114,6 @@ TEST(ExactOrbits, NotPhysicalIsRefusedByName) {
       exact.quadrupole(fine, c.orbit, false);
       ADD_FAILURE() << c.reason;
     } catch (const NotPhysicalError& e) {
-      const std::string o = c.orbit.n == 0 ? "0 0 1 1" : "";
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("orbit n l jh mh = "), std::string::npos) << e.what();
     }
