@@ -71,10 +71,33 @@ const Surd& ExactElements::coefficient(int two_j1, int two_m1, int two_j2, int t
                                        int two_m) {
   const CoefficientKey key{{two_j1, two_m1, two_j2, two_m2, two_j, two_m}};
   auto found = coefficients_.find(key);
-  if (found == coefficients_.end()) {
-    found = coefficients_.emplace(key, clebsch_gordan(two_j1, two_m1, two_j2, two_m2, two_j, two_m)).first;
+  if (found != coefficients_.end()) return found->second;
+
+  // <j1 m1 j2 m2 | j m> = (-1)^(j1 + j2 - j) <j2 m2 j1 m1 | j m>
+  //                     = (-1)^(j1 + j2 - j) <j1 -m1 j2 -m2 | j -m>:
+  // the coefficient is worked out once for j1 >= j2 and m > 0 (or m = 0
+  // and m1 >= 0), and the others take its value with the sign.
+  CoefficientKey canonical = key;
+  int operations = 0;
+  auto& c = canonical.two;
+  if (c[0] < c[2]) {
+    std::swap(c[0], c[2]);
+    std::swap(c[1], c[3]);
+    ++operations;
   }
-  return found->second;
+  if (c[5] < 0 || (c[5] == 0 && c[1] < 0)) {
+    c[1] = -c[1];
+    c[3] = -c[3];
+    c[5] = -c[5];
+    ++operations;
+  }
+  const int triangle = two_j1 + two_j2 - two_j;
+  if (canonical == key || triangle % 2 != 0) {
+    return coefficients_.emplace(key, clebsch_gordan(two_j1, two_m1, two_j2, two_m2, two_j, two_m)).first->second;
+  }
+  const Surd& value = coefficient(c[0], c[1], c[2], c[3], c[4], c[5]);  // stays valid: a node
+  const bool negate = (operations % 2 != 0) && ((triangle / 2) % 2 != 0);
+  return coefficients_.emplace(key, negate ? -value : value).first->second;
 }
 
 double ExactElements::round(const ExactNumber& x) {
