@@ -10,3 +10,5 @@ cmake --build --preset bench
 build/bench/bench/spme_bench "$@"
 echo
 bench/compare_wall.sh build/bench
+echo
+bench/compute_wall.sh build/bench

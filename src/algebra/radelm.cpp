@@ -76,6 +76,21 @@ bool rememberable(int lam, int n1, int l1, int n2, int l2) {
   return in_range(lam) && in_range(n1) && in_range(l1) && in_range(n2) && in_range(l2);
 }
 
+// The elements computed in this thread, by their arguments.
+thread_local Remembered<std::uint64_t, double, 10> remembered_radial;
+
+// Computes and remembers an element the table does not hold, out of line:
+// the look-up in radelm stays small. Once the table is full (only bases far
+// larger than a deck's fill it) the elements go to a growing map.
+[[gnu::noinline]] double remember_radial(int lam, int n1, int l1, int n2, int l2, std::uint64_t key,
+                                         std::uint64_t hash) {
+  if (!remembered_radial.full()) return remembered_radial.insert(key, hash, radial_sum(lam, n1, l1, n2, l2));
+  struct Tag;
+  using Beyond = RememberedBeyond<Tag, std::uint64_t, double>;
+  if (const double* known = Beyond::find(key, hash)) return *known;
+  return Beyond::store(key, hash, radial_sum(lam, n1, l1, n2, l2));
+}
+
 }  // namespace
 
 double radelm(int lam, int n1, int l1, int n2, int l2) {
@@ -94,10 +109,11 @@ double radelm(int lam, int n1, int l1, int n2, int l2) {
   // The element of a pair depends only on n and l of its two orbits, and a
   // set of 99 orbits has some 20 different (n, l): the pair loops of both
   // passes ask 40,000 times a run for a few hundred elements.
-  thread_local Remembered<std::uint64_t, double, 10> remembered;
   const std::uint64_t key = std::uint64_t(lam) << 28 | std::uint64_t(n1) << 21 |
                             std::uint64_t(l1) << 14 | std::uint64_t(n2) << 7 | std::uint64_t(l2);
-  return remembered.get(key, mix_hash(0, key), [&] { return radial_sum(lam, n1, l1, n2, l2); });
+  const std::uint64_t hash = mix_hash(0, key);
+  if (const double* known = remembered_radial.find(key, hash)) return *known;
+  return remember_radial(lam, n1, l1, n2, l2, key, hash);
 }
 
 }  // namespace spme

@@ -40,6 +40,7 @@ std::optional<int> run_command(std::span<const std::string_view> args, std::ostr
   if (args[0] == "show") return show_command(args.subspan(1), out, err);
   if (args[0] == "diff") return diff_command(args.subspan(1), out, err);
   if (args[0] == "deck") return deck_command(args.subspan(1), out, err);
+  if (args[0] == "compute") return compute_command(args.subspan(1), out, err);
   if (args[0] == "run") return run_dirs_command(args.subspan(1), out, err);
   return unclaimed(args, err);
 }

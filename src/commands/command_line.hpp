@@ -19,6 +19,7 @@ std::optional<int> run_command(std::span<const std::string_view> args, std::ostr
 // The subcommands, given the arguments after their name.
 int check_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 int show_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+int compute_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 int diff_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 int run_dirs_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 int deck_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);

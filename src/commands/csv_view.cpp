@@ -1,16 +1,19 @@
-#include "commands/number_text.hpp"
+#include "commands/csv_line.hpp"
 #include "commands/views.hpp"
 
 namespace spme {
 
 void print_csv(std::ostream& out, const std::vector<BasisListings>& passes) {
-  out << "set,operator,row,column,value\n";
+  out << csv_element_header;
+  std::string line;
   for (const BasisListings& pass : passes)
     for (const BasisSet& set : pass.sets)
       for (const ReadListing& op : set.operators)
-        for (const Entry& e : op.entries)
-          out << set.set << ',' << op.label << ',' << e.row << ',' << e.column << ',' << shortest_text(e.value)
-              << '\n';
+        for (const Entry& e : op.entries) {
+          line.clear();
+          append_csv_element(line, set.set, op.label, e);
+          out << line;
+        }
 }
 
 }  // namespace spme

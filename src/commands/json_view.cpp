@@ -1,40 +1,11 @@
 #include <cmath>
 
-#include "commands/number_text.hpp"
+#include "commands/json_text.hpp"
 #include "commands/orbit_label.hpp"
 #include "commands/views.hpp"
 
 namespace spme {
 namespace {
-
-// A JSON string literal; the texts written here are file names, labels and
-// orbit names, but any byte below 0x20 is escaped all the same.
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          constexpr char hex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 0xf];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string json_number(double value) {
-  const std::string text = shortest_text(value);
-  return std::isfinite(value) ? text : json_string(text);
-}
 
 // Writes `items` as a JSON array, one item per line at `indent`.
 template <class Items, class Write>

@@ -9,4 +9,8 @@ namespace spme {
 // -Infinity.
 std::string shortest_text(double value);
 
+// Appends shortest_text(value) to `out`, without a string of its own: the
+// writers of large outputs call it millions of times.
+void append_shortest_text(std::string& out, double value);
+
 }  // namespace spme

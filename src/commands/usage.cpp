@@ -45,6 +45,7 @@ constexpr std::string_view usage_before_bases = R"(usage: spme
        spme run [--jobs N] [DIR...]
        spme deck ((BASIS | --file PATH) [--value SHELLS=X]...)... [--projections positive|all]
                  [--phase] [--spin-extent] [--dir DIR] [--force]
+       spme compute (BASIS... | --file FILE... | --deck DIR) [OPTIONS]
        spme --help | --version
 
 Single-particle matrix elements in a spherical harmonic-oscillator basis.
@@ -98,6 +99,11 @@ spme run [--jobs N] [DIR...]
     diagnostic names its DIR (spme: DIR/tamu.dat:3: ...); a failure in one
     DIR does not stop the others.
 
+spme compute (BASIS... | --file FILE... | --deck DIR) [OPTIONS]
+    Computes the elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R for bases of
+    any size, with the batch run's values, and writes them at full
+    precision. See spme compute --help.
+
 spme deck BASIS... [options]
     Writes tamu.dat and tamur.dat for one to four bases, one per set, in
     the order given: each operand is one set's basis in the notation
@@ -119,6 +125,7 @@ Exit status:
            unreadable or malformed, or a usage error
     run DIR...: 0 every run complete, 1 at least one failed
     deck:  0 written, 1 a basis, an option or a file was refused
+    compute: 0 written, 1 a basis, deck or output could not be used
     A usage error (an unknown command or option, a missing or extra
     argument) prints the usage line on the error stream and exits with 1
     (diff: 2).
@@ -195,6 +202,76 @@ std::string_view deck_usage() {
 
 std::string_view deck_help() {
   static const std::string text = joined({deck_help_before_bases, bases_text});
+  return text;
+}
+
+std::string_view compute_usage() {
+  return "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
+         "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
+         "         [--output PATH] [--format csv|json|mtx|hdf5] [--values legacy]\n";
+}
+
+std::string_view compute_help() {
+  static const std::string text = joined({R"(usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]
+         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]
+         [--output PATH] [--format csv|json|mtx|hdf5] [--values legacy]
+
+Computes the single-particle elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ and R
+between the orbits of each set, with the values, signs and flags of the
+batch run, for sets of any size, and writes every element of the lower
+triangle (row >= column, rows and columns counted from 1) whose magnitude
+reaches the threshold, as the shortest decimal that reads back as the same
+double.
+
+The sets:
+  BASIS               one set per operand, in the basis notation below
+                      (e.g. "0p3/2 1s0d" or "N<=2")
+  --file FILE         one set from a basis file (repeatable; sets in order)
+  --projections positive|all
+                      the m of each shell from the notation: m > 0
+                      (default) or every m
+  --deck DIR          the four sets and header flags of DIR/tamu.dat for the
+                      ten pass-one operators and of DIR/tamur.dat for R,
+                      read exactly as the batch run reads them
+  --phase             Y* and R carry (-1)^(n_row + n_column) (the decks'
+                      phase flag; not with --deck)
+  --spin-extent       leave out SY and SZ (the decks' spin-extent flag 1;
+                      not with --deck)
+
+What to compute:
+  --ops LIST          operators, e.g. Y0,JX,R (default: all eleven)
+  --threshold X       keep elements of magnitude X or more, for every
+                      operator (default 1e-10, and 1e-7 for R, as the batch
+                      run); 0 keeps every element that is not zero
+  --threads N         threads of the pair loop (default: every core); the
+                      output does not depend on it
+  --values legacy     the batch run's arithmetic (the only one so far);
+                      refuses physical orbits with N = 2(n-1) + l above 98 or
+                      j above 61/2, beyond which values lose 12 digits
+
+Output:
+  --output PATH       the file to write (default "-": standard output, for
+                      csv and json); written beside PATH and renamed when
+                      complete
+  --format csv        set,operator,row,column,value lines under that header
+                      (as spme show --format csv); with --output PATH the
+                      basis goes to PATH with .csv replaced by .basis.csv:
+                      set,source,index,n,l,jh,mh,label,projection
+  --format json       one document: values, passes (deck), sets with their
+                      orbits (n, l, jh, mh, label, projection) and operators
+                      with threshold and [row, column, value] triples
+  --format mtx        Matrix Market files, one per set and operator, into
+                      the directory PATH
+  --format hdf5       one HDF5 file PATH (when the build has HDF5)
+
+With --deck, the sets of tamu.dat (Y0..SZ) and of tamur.dat (R) keep their
+set numbers 1 to 4; a set number therefore names the tamu.dat set for the
+pass-one operators and the tamur.dat set for R.
+When the error stream is a terminal and the work takes more than a second,
+a progress line shows there.
+
+Bases
+)", bases_text});
   return text;
 }
 

@@ -13,6 +13,9 @@ std::string_view synopsis_text();
 // usage error.
 std::string_view check_usage();
 std::string_view show_usage();
+// `spme compute`: its usage line, and its own --help.
+std::string_view compute_usage();
+std::string_view compute_help();
 std::string_view diff_usage();
 std::string_view run_usage();
 std::string_view deck_usage();

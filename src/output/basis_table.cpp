@@ -1,14 +1,9 @@
 #include "output/basis_table.hpp"
 
-#include "algebra/parity.hpp"
 #include "commands/number_text.hpp"
 #include "commands/orbit_label.hpp"
 
 namespace spme {
-
-double signed_projection(const Orbit& orbit) {
-  return (static_cast<double>(orbit.mh) - 0.5) * parity_sign(static_cast<long long>(orbit.l) - orbit.mh);
-}
 
 std::string basis_csv(const ComputedRun& run) {
   std::string text = "set,index,n,l,jh,mh,label,projection\n";

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "elements/computed.hpp"
+#include "elements/signed_projection.hpp"
 
 namespace spme {
 
-// The signed projection m (-1)^(l - m - 1/2) = (mh - 1/2)(-1)^(l - mh), as
-// the projection table of the listings gives it. Exact: a half-integer.
-double signed_projection(const Orbit& orbit);
+// signed_projection(orbit), the signed projection (mh - 1/2)(-1)^(l - mh)
+// as the projection table of the listings gives it, is defined once for
+// pass one and the outputs in elements/signed_projection.hpp.
 
 // The basis of every set as CSV: the header line
 // "set,index,n,l,jh,mh,label,projection", then one line per orbit.

@@ -63,6 +63,21 @@ AngularSpinElements shell_elements(const PreparedOrbit& row, const PreparedOrbit
   return e;
 }
 
+thread_local Remembered<std::uint64_t, AngularSpinElements, 11> remembered_shell_elements;
+
+// Computes and remembers the elements the table does not hold, out of line;
+// once the table is full (only bases far larger than a deck's fill it) they
+// go to a growing map.
+[[gnu::noinline]] AngularSpinElements remember_shell_elements(const PreparedOrbit& row, const PreparedOrbit& column,
+                                                              bool sx_only, std::uint64_t key, std::uint64_t hash) {
+  if (!remembered_shell_elements.full())
+    return remembered_shell_elements.insert(key, hash, shell_elements(row, column, sx_only));
+  struct Tag;
+  using Beyond = RememberedBeyond<Tag, std::uint64_t, AngularSpinElements>;
+  if (const AngularSpinElements* known = Beyond::find(key, hash)) return *known;
+  return Beyond::store(key, hash, shell_elements(row, column, sx_only));
+}
+
 }  // namespace
 
 AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
@@ -75,11 +90,12 @@ AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const Prepar
   // only (and on the spin-extent flag): the same-shell pairs of the maximal
   // deck ask for them 2,300 times, for some 600 different ones, each of
   // which costs four to six calls of cleb.
-  thread_local Remembered<std::uint64_t, AngularSpinElements, 11> remembered;
   const auto bits = [](int x) { return static_cast<std::uint64_t>(x + 9); };  // 0 to 108
   const std::uint64_t key = std::uint64_t{sx_only} << 35 | bits(row.l) << 28 | bits(row.jh) << 21 |
                             bits(row.mh) << 14 | bits(column.jh) << 7 | bits(column.mh);
-  return remembered.get(key, mix_hash(0, key), [&] { return shell_elements(row, column, sx_only); });
+  const std::uint64_t hash = mix_hash(0, key);
+  if (const AngularSpinElements* known = remembered_shell_elements.find(key, hash)) return *known;
+  return remember_shell_elements(row, column, sx_only, key, hash);
 }
 
 }  // namespace spme

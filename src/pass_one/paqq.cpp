@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "elements/signed_projection.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/orbit.hpp"
 #include "pass_one/quadrupole.hpp"
@@ -87,9 +88,7 @@ void compute_and_gather(Tables& tables, int n, bool radial_phase, bool sx_only) 
   for (int i = 1; i <= n; ++i) {
     const Orbit& row_orbit = tables.orbits[static_cast<std::size_t>(i - 1)];
     // The signed projection m (-1)^(l - m - 1/2) of every orbit.
-    tables.projections[static_cast<std::size_t>(i - 1)] =
-        (static_cast<double>(row_orbit.mh) - 0.5) *
-        parity_sign(static_cast<long long>(row_orbit.l) - row_orbit.mh);
+    tables.projections[static_cast<std::size_t>(i - 1)] = signed_projection(row_orbit);
     const PreparedOrbit& row = tables.prepared[static_cast<std::size_t>(i - 1)];
     for (int j = 1; j <= i; ++j) {
       const PreparedOrbit& column = tables.prepared[static_cast<std::size_t>(j - 1)];

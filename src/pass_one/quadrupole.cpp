@@ -60,12 +60,27 @@ AngularPart angular_part(const PreparedOrbit& row, const PreparedOrbit& column, 
 // (jh, mh): the pairs of the maximal deck with a radial element need 10,000
 // angular parts but only some 750 different ones, each of which costs 13
 // calls of cleb or of its selection test.
+thread_local Remembered<std::uint32_t, AngularPart, 11> remembered_angular_parts;
+
+// Computes and remembers an angular part the table does not hold, out of
+// line; once the table is full (only bases far larger than a deck's fill
+// it) the parts go to a growing map.
+[[gnu::noinline]] const AngularPart& remember_angular_part(const PreparedOrbit& row, const PreparedOrbit& column,
+                                                            std::uint32_t key, std::uint64_t hash) {
+  if (!remembered_angular_parts.full()) return remembered_angular_parts.insert(key, hash, angular_part(row, column, true));
+  struct Tag;
+  using Beyond = RememberedBeyond<Tag, std::uint32_t, AngularPart>;
+  if (const AngularPart* known = Beyond::find(key, hash)) return *known;
+  return Beyond::store(key, hash, angular_part(row, column, true));
+}
+
 const AngularPart& remembered_angular_part(const PreparedOrbit& row, const PreparedOrbit& column) {
-  thread_local Remembered<std::uint32_t, AngularPart, 11> remembered;
   // Seven bits for each of jh + 9 and mh + 9, 0 to 108.
   const auto bits = [](int x) { return static_cast<std::uint32_t>(x + 9); };
   const std::uint32_t key = bits(row.jh) << 21 | bits(row.mh) << 14 | bits(column.jh) << 7 | bits(column.mh);
-  return remembered.get(key, mix_hash(0, key), [&] { return angular_part(row, column, true); });
+  const std::uint64_t hash = mix_hash(0, key);
+  if (const AngularPart* known = remembered_angular_parts.find(key, hash)) return *known;
+  return remember_angular_part(row, column, key, hash);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 namespace spme {
 
@@ -30,6 +31,28 @@ class Remembered {
 
   // The value for `key`, whose hash is `hash`; `compute()` gives it the
   // first time. The reference holds until the next call.
+  // The value for `key` if the table holds it. With insert() below, for
+  // callers that keep the computation out of line.
+  const Value* find(const Key& key, std::uint64_t hash) const {
+    for (std::size_t at = slot(hash);; at = (at + 1) & (index_.size() - 1)) {
+      const std::uint16_t number = index_[at];
+      if (number == 0) return nullptr;
+      const Entry& entry = entries_[number - 1u];
+      if (entry.key == key) return &entry.value;
+    }
+  }
+  bool full() const { return used_ == capacity; }
+  // Stores the value of a key the table does not hold; the table must not
+  // be full.
+  const Value& insert(const Key& key, std::uint64_t hash, const Value& value) {
+    std::size_t at = slot(hash);
+    while (index_[at] != 0) at = (at + 1) & (index_.size() - 1);
+    Entry& entry = entries_[used_++];
+    entry = {key, value};
+    index_[at] = static_cast<std::uint16_t>(used_);
+    return entry.value;
+  }
+
   template <class Compute>
   const Value& get(const Key& key, std::uint64_t hash, Compute&& compute) {
     std::size_t at = static_cast<std::size_t>(hash >> (64 - index_bits));
@@ -50,6 +73,8 @@ class Remembered {
   }
 
  private:
+  static std::size_t slot(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - index_bits)); }
+
   struct Entry {
     Key key;
     Value value;
@@ -60,6 +85,48 @@ class Remembered {
   std::array<Entry, capacity> entries_{};
   std::size_t used_ = 0;
   Value spare_{};
+};
+
+// The values of the keys that no longer fit a full Remembered table, in a
+// map of this thread that grows as needed (up to `limit` values; beyond,
+// each is computed at every call). No deck fills a table: only bases far
+// larger than a deck's, computed by `spme compute`, get here, where a full
+// table would make every new key cost its whole computation. `Tag` gives
+// each call site a map of its own. Everything is out of line and cold, for
+// the callers' miss paths: the look-ups of the tables stay as they were.
+template <class Tag, class Key, class Value, std::size_t limit = std::size_t{1} << 22>
+struct RememberedBeyond {
+  [[gnu::noinline, gnu::cold]] static const Value* find(const Key& key, std::uint64_t hash) {
+    const Map& more = map();
+    const auto found = more.find({hash, key});
+    return found == more.end() ? nullptr : &found->second;
+  }
+  [[gnu::noinline, gnu::cold]] static const Value& store(const Key& key, std::uint64_t hash, const Value& value) {
+    Map& more = map();
+    if (more.size() >= limit) {
+      thread_local Value spare{};
+      spare = value;
+      return spare;
+    }
+    return more.emplace(Hashed{hash, key}, value).first->second;
+  }
+
+ private:
+  struct Hashed {
+    std::uint64_t hash;
+    Key key;
+    bool operator==(const Hashed& other) const { return hash == other.hash && key == other.key; }
+  };
+  struct ByHash {
+    // The hash is mixed already; the map only needs it again.
+    std::size_t operator()(const Hashed& k) const noexcept { return k.hash; }
+  };
+  using Map = std::unordered_map<Hashed, Value, ByHash>;
+
+  static Map& map() {
+    thread_local Map more;
+    return more;
+  }
 };
 
 }  // namespace spme

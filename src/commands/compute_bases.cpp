@@ -1,0 +1,105 @@
+#include "commands/compute_bases.hpp"
+
+#include "commands/deck.hpp"
+#include "commands/orbit_label.hpp"
+#include "commands/paths.hpp"
+#include "commands/unit_scope.hpp"
+#include "elements/legacy_limits.hpp"
+#include "records/units.hpp"
+
+namespace spme {
+namespace {
+
+// The operators of `wanted` that the set computes, as labels.
+std::vector<ComputedOperator> operator_slots(const OperatorChoice& wanted, bool pass_two_only, bool pass_one_only) {
+  std::vector<ComputedOperator> slots;
+  for (std::size_t k = 0; k < element_operator_count; ++k) {
+    if (!wanted.test(k)) continue;
+    const bool r = static_cast<ElementOperator>(k) == ElementOperator::r;
+    if ((pass_two_only && !r) || (pass_one_only && r)) continue;
+    slots.push_back({std::string(element_operator_labels[k]), 0.0, {}});
+  }
+  return slots;
+}
+
+bool wants_pass_one(const OperatorChoice& wanted) {
+  OperatorChoice pass_one = wanted;
+  pass_one.reset(index_of(ElementOperator::r));
+  return pass_one.any();
+}
+
+// Refuses the first physical orbit beyond the range of the legacy values;
+// `where` gives the line and column of orbit k for the diagnostic.
+template <class Where>
+void check_limits(const ComputedSet& set, const std::string& source, Where where) {
+  for (std::size_t k = 0; k < set.orbits.size(); ++k) {
+    const Orbit& orbit = set.orbits[k];
+    if (const auto problem = legacy_limit_problem(orbit)) {
+      const auto [line, column] = where(k);
+      std::string text = "orbit ";
+      text.append(std::to_string(k + 1)).append(" (").append(orbit_label(orbit)).append(") of set ");
+      text.append(std::to_string(set.set)).append(": ").append(*problem);
+      throw BasisError(source, line, column, text);
+    }
+  }
+}
+
+void add_deck_sets(ComputedRun& run, const ComputeOptions& options, DeckKind kind) {
+  const std::string file = path_in(*options.deck, deck_file_name(kind));
+  Deck deck;
+  {
+    units().open_input(1, InputUnit::open_file(file));
+    const UnitScope scope(1);
+    deck = read_deck(1, kind);
+  }
+  if (deck.failure) throw *deck.failure;
+  for (std::size_t s = 0; s < deck.sets.size(); ++s) {
+    const DeckSet& read = deck.sets[s];
+    if (read.orbits.empty()) continue;
+    ComputedSet set;
+    set.set = static_cast<int>(s) + 1;
+    set.source = file;
+    set.deck = file;
+    set.orbits = read.orbits;
+    set.radial_phase = deck.radial_phase();
+    set.sx_only = deck.sx_only();
+    set.operators = operator_slots(options.operators, kind == DeckKind::pass_two, kind == DeckKind::pass_one);
+    if (options.values == ValueKind::legacy) {
+      check_limits(set, file, [&](std::size_t k) {
+        const FieldPlace place = orbit_field_place(read.orbit_record, static_cast<int>(k), OrbitField::whole);
+        return std::pair<long, int>{place.record, place.columns.first};
+      });
+    }
+    run.sets.push_back(std::move(set));
+  }
+}
+
+}  // namespace
+
+ComputedRun gather_sets(const ComputeOptions& options) {
+  ComputedRun run;
+  run.values = options.values;
+  if (options.deck) {
+    if (wants_pass_one(options.operators)) add_deck_sets(run, options, DeckKind::pass_one);
+    if (options.operators.test(index_of(ElementOperator::r))) add_deck_sets(run, options, DeckKind::pass_two);
+    return run;
+  }
+  for (std::size_t k = 0; k < options.bases.size(); ++k) {
+    const BasisOperand& operand = options.bases[k];
+    ComputedSet set;
+    set.set = static_cast<int>(k) + 1;
+    set.source = operand.text;
+    set.orbits = operand.is_file ? read_basis_file(operand.text)
+                                 : parse_basis_notation(operand.text, options.projections);
+    set.radial_phase = options.radial_phase;
+    set.sx_only = options.sx_only;
+    set.operators = operator_slots(options.operators, false, false);
+    if (options.values == ValueKind::legacy)
+      check_limits(set, operand.is_file ? operand.text : std::string("basis"),
+                   [](std::size_t) { return std::pair<long, int>{0, 0}; });
+    run.sets.push_back(std::move(set));
+  }
+  return run;
+}
+
+}  // namespace spme

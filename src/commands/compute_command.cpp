@@ -1,0 +1,148 @@
+#include <algorithm>
+#include <ostream>
+
+#include "basis/basis.hpp"
+#include "commands/command_line.hpp"
+#include "commands/compute_bases.hpp"
+#include "commands/compute_options.hpp"
+#include "commands/options.hpp"
+#include "commands/progress_line.hpp"
+#include "commands/usage.hpp"
+#include "elements/element_operator.hpp"
+#include "elements/engine.hpp"
+#include "output/hdf5_file.hpp"
+#include "output/matrix_market.hpp"
+#include "output/text_outputs.hpp"
+#include "records/record_error.hpp"
+#include "support/atomic_file.hpp"
+
+namespace spme {
+namespace {
+
+// The elements of every set, with one progress line over all of them.
+void compute_all(ComputedRun& run, const ComputeOptions& options) {
+  long total = 0;
+  for (const ComputedSet& set : run.sets) total += static_cast<long>(set.orbits.size());
+  ProgressLine progress(total, ProgressLine::stderr_is_terminal());
+  long before = 0;
+  for (ComputedSet& set : run.sets) {
+    ElementRequest request;
+    request.values = options.values;
+    request.operators.reset();
+    for (const ComputedOperator& slot : set.operators)
+      request.operators.set(index_of(*operator_by_label(slot.label)));
+    request.thresholds = batch_thresholds();
+    if (options.threshold) request.thresholds.fill(*options.threshold);
+    request.radial_phase = set.radial_phase;
+    request.sx_only = set.sx_only;
+    request.threads = options.threads;
+    request.on_progress = [&](long rows) { progress.update(before + rows); };
+    set.operators = compute_elements(set.orbits, request);
+    before += static_cast<long>(set.orbits.size());
+  }
+}
+
+void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostream& out) {
+  const bool csv = options.format == ComputeFormat::csv;
+  if (options.output == "-") {
+    const ByteSink sink = [&](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); };
+    csv ? write_elements_csv(run, sink, options.threads) : write_elements_json(run, sink);
+    out.flush();
+    if (!out) throw FileError("standard output", "cannot write");
+    return;
+  }
+  // Both files are written whole beside their targets before either
+  // replaces anything.
+  AtomicFile elements(options.output, Existing::replace);
+  const ByteSink sink = [&](std::string_view bytes) { elements.write(bytes); };
+  if (!csv) {
+    write_elements_json(run, sink);
+    elements.commit();
+    return;
+  }
+  write_elements_csv(run, sink, options.threads);
+  AtomicFile basis(basis_companion_path(options.output), Existing::replace);
+  basis.write(basis_csv_with_sources(run));
+  basis.commit();
+  elements.commit();
+}
+
+bool same_orbits(const std::vector<Orbit>& a, const std::vector<Orbit>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Orbit& x, const Orbit& y) {
+    return x.n == y.n && x.l == y.l && x.jh == y.jh && x.mh == y.mh;
+  });
+}
+
+// The Matrix Market and HDF5 layouts hold one basis per set number, where
+// a deck pair gives set s twice: from tamu.dat for Y0..SZ and from
+// tamur.dat for R. The two become one set when both decks hold the same
+// orbits with the same phase flag, as spme deck writes them; otherwise the
+// two cannot share the layout, and the diagnostic says how to write them.
+ComputedRun one_basis_per_set(ComputedRun run, const std::string& output) {
+  std::vector<ComputedSet> merged;
+  for (ComputedSet& set : run.sets) {
+    const auto same = std::find_if(merged.begin(), merged.end(), [&](const ComputedSet& s) { return s.set == set.set; });
+    if (same == merged.end()) {
+      merged.push_back(std::move(set));
+      continue;
+    }
+    if (!same_orbits(same->orbits, set.orbits) || same->radial_phase != set.radial_phase) {
+      std::string problem = "set ";
+      problem.append(std::to_string(set.set)).append(" of ").append(set.source).append(" is not set ");
+      problem.append(std::to_string(set.set)).append(" of ").append(same->source);
+      problem.append(" (orbits or phase flag), and this format holds one basis per set: write R (--ops R) and the "
+                     "other operators into two outputs");
+      throw FileError(output, problem);
+    }
+    same->source.append(", ").append(set.source);
+    for (ComputedOperator& op : set.operators) same->operators.push_back(std::move(op));
+  }
+  run.sets = std::move(merged);
+  return run;
+}
+
+void write_output(ComputedRun run, const ComputeOptions& options, std::ostream& out) {
+  switch (options.format) {
+    case ComputeFormat::csv:
+    case ComputeFormat::json: write_text(run, options, out); break;
+    case ComputeFormat::mtx:
+      write_matrix_market(one_basis_per_set(std::move(run), options.output), options.output, Existing::replace);
+      break;
+    case ComputeFormat::hdf5:
+      write_hdf5(one_basis_per_set(std::move(run), options.output), options.output, Existing::replace);
+      break;
+  }
+}
+
+}  // namespace
+
+int compute_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << compute_help();
+    return 0;
+  }
+  ComputeOptions options;
+  try {
+    options = parse_compute_options(args);
+  } catch (const UsageError& usage) {
+    err << "spme: compute: " << usage.what() << '\n' << compute_usage();
+    return 1;
+  }
+  try {
+    ComputedRun run = gather_sets(options);
+    compute_all(run, options);
+    write_output(std::move(run), options, out);
+  } catch (const BasisError& failure) {
+    err << "spme: " << failure.what() << '\n';
+    return 1;
+  } catch (const RecordError& failure) {
+    err << "spme: " << failure.what() << '\n';
+    return 1;
+  } catch (const FileError& failure) {
+    err << "spme: " << failure.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace spme

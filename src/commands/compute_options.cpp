@@ -1,0 +1,100 @@
+#include "commands/compute_options.hpp"
+
+#include "commands/options.hpp"
+
+namespace spme {
+
+OperatorChoice parse_operator_list(std::string_view list) {
+  OperatorChoice choice;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    if (list[at] == ',' || list[at] == ' ') {
+      ++at;
+      continue;
+    }
+    const std::size_t end = std::min(list.find_first_of(", ", at), list.size());
+    const std::string_view label = list.substr(at, end - at);
+    const std::optional<ElementOperator> op = operator_by_label(label);
+    if (!op) {
+      std::string problem = "--ops: unknown operator \"";
+      throw UsageError(problem.append(label).append("\"; the operators are Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R"));
+    }
+    if (choice.test(index_of(*op))) {
+      std::string problem = "--ops: ";
+      throw UsageError(problem.append(label).append(" named twice"));
+    }
+    choice.set(index_of(*op));
+    at = end;
+  }
+  if (choice.none()) throw UsageError("--ops needs at least one operator");
+  return choice;
+}
+
+ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
+  ComputeOptions o;
+  bool phase_given = false;
+  const OptionSpec specs[] = {
+      {"--file", true,
+       [&](std::string_view v) {
+         if (v.empty()) throw UsageError("--file needs a file name");
+         o.bases.push_back({true, std::string(v)});
+       }},
+      {"--deck", true,
+       [&](std::string_view v) {
+         if (o.deck) throw UsageError("--deck given twice");
+         o.deck = v.empty() ? std::string(".") : std::string(v);
+       }},
+      {"--projections", true,
+       [&](std::string_view v) {
+         if (v == "positive") o.projections = Projections::positive;
+         else if (v == "all") o.projections = Projections::all;
+         else throw UsageError("--projections takes positive or all");
+       }},
+      {"--phase", false, [&](std::string_view) { o.radial_phase = phase_given = true; }},
+      {"--spin-extent", false, [&](std::string_view) { o.sx_only = phase_given = true; }},
+      {"--ops", true, [&](std::string_view v) { o.operators = parse_operator_list(v); }},
+      {"--threshold", true,
+       [&](std::string_view v) {
+         const double x = parse_double_option("--threshold", v);
+         if (x < 0) throw UsageError("--threshold takes a magnitude of 0 or more");
+         o.threshold = x;
+       }},
+      {"--threads", true, [&](std::string_view v) { o.threads = parse_int_option("--threads", v, 1, 1024); }},
+      {"--output", true,
+       [&](std::string_view v) {
+         if (v.empty()) throw UsageError("--output needs a path");
+         o.output = std::string(v);
+       }},
+      {"-o", true,
+       [&](std::string_view v) {
+         if (v.empty()) throw UsageError("-o needs a path");
+         o.output = std::string(v);
+       }},
+      {"--format", true,
+       [&](std::string_view v) {
+         if (v == "csv") o.format = ComputeFormat::csv;
+         else if (v == "json") o.format = ComputeFormat::json;
+         else if (v == "mtx") o.format = ComputeFormat::mtx;
+         else if (v == "hdf5") o.format = ComputeFormat::hdf5;
+         else throw UsageError("--format takes csv, json, mtx or hdf5");
+       }},
+      {"--values", true,
+       [&](std::string_view v) {
+         if (v == "legacy") o.values = ValueKind::legacy;
+         else if (v == "exact") throw UsageError("--values exact is not available yet; legacy is");
+         else throw UsageError("--values takes legacy");
+       }},
+  };
+  parse_options(args, specs, [&](std::string_view operand) {
+    if (operand == "-" || operand.empty()) throw UsageError("a basis operand cannot be empty or -");
+    o.bases.push_back({false, std::string(operand)});
+  });
+  if (o.deck && !o.bases.empty()) throw UsageError("--deck takes the sets from the decks: no basis besides it");
+  if (o.deck && phase_given) throw UsageError("--phase and --spin-extent come from the decks' headers with --deck");
+  if (!o.deck && o.bases.empty()) throw UsageError("no basis: give shells, --file FILE or --deck DIR");
+  if ((o.format == ComputeFormat::mtx || o.format == ComputeFormat::hdf5) && o.output == "-")
+    throw UsageError("--format mtx and hdf5 need --output PATH");
+  return o;
+}
+
+}  // namespace spme

@@ -1,0 +1,44 @@
+#pragma once
+// The options of `spme compute`.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basis/basis.hpp"
+#include "elements/computed.hpp"
+#include "elements/element_operator.hpp"
+
+namespace spme {
+
+enum class ComputeFormat { csv, json, mtx, hdf5 };
+
+// One set's basis: shells in the notation, or a basis file.
+struct BasisOperand {
+  bool is_file = false;
+  std::string text;  // the notation, or the file's path
+};
+
+struct ComputeOptions {
+  std::vector<BasisOperand> bases;  // one set each, in the order given
+  std::optional<std::string> deck;  // --deck DIR instead of bases
+  Projections projections = Projections::positive;
+  bool radial_phase = false;  // --phase
+  bool sx_only = false;       // --spin-extent
+  OperatorChoice operators = all_operators();
+  std::optional<double> threshold;  // one for every operator; default: the batch run's
+  int threads = 0;                  // 0: every core
+  std::string output = "-";         // "-": standard output
+  ComputeFormat format = ComputeFormat::csv;
+  ValueKind values = ValueKind::legacy;
+};
+
+// Throws UsageError.
+ComputeOptions parse_compute_options(std::span<const std::string_view> args);
+
+// "Y0,JX,R" or "Y0 JX R" (any mix of commas and blanks), each label once.
+OperatorChoice parse_operator_list(std::string_view list);
+
+}  // namespace spme

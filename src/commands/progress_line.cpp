@@ -1,0 +1,36 @@
+#include "commands/progress_line.hpp"
+
+#include <unistd.h>
+
+namespace spme {
+
+namespace {
+constexpr auto first_after = std::chrono::seconds(1);
+constexpr auto redraw_after = std::chrono::milliseconds(200);
+}  // namespace
+
+ProgressLine::ProgressLine(long total, bool enabled)
+    : total_(total), enabled_(enabled), start_(Clock::now()), last_(start_) {}
+
+ProgressLine::~ProgressLine() {
+  // Leave the terminal as it was: the line is erased once the work is done.
+  if (shown_) std::fprintf(stderr, "\r\033[K");
+}
+
+bool ProgressLine::stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void ProgressLine::update(long done) {
+  if (!enabled_) return;
+  const Clock::time_point now = Clock::now();
+  if (now - start_ < first_after || (shown_ && now - last_ < redraw_after)) return;
+  last_ = now;
+  shown_ = true;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double rate = done / seconds;
+  const double left = rate > 0 ? (total_ - done) / rate : 0.0;
+  std::fprintf(stderr, "\rspme: compute: %ld of %ld rows, %.0f rows/s, %.0f s left\033[K", done, total_, rate,
+               left);
+  std::fflush(stderr);
+}
+
+}  // namespace spme

@@ -1,0 +1,57 @@
+#pragma once
+// The element engine: the elements of the eleven operators between the
+// orbits of one set of any size, with the values, flags and order of the
+// batch run. Pairs that a selection rule makes zero are never computed:
+// the columns of each row come from an index of the set's orbits, so the
+// cost grows with the number of elements, not with the square of the set.
+
+#include <array>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "elements/computed.hpp"
+#include "elements/element_operator.hpp"
+#include "pass_one/orbit.hpp"
+
+namespace spme {
+
+struct ElementRequest {
+  ValueKind values = ValueKind::legacy;
+  OperatorChoice operators = all_operators();
+  // Per operator: an element is kept when it is not zero and its magnitude
+  // is not below the threshold (a NaN is always kept, as in the listings).
+  std::array<double, element_operator_count> thresholds{};
+  bool radial_phase = false;  // Y* and R carry (-1)^(n_row + n_column)
+  bool sx_only = false;       // the spin-extent flag: SY and SZ are left out
+  int threads = 0;            // 0: as many as the machine offers
+  // Called now and then with the number of rows done so far (from any
+  // thread, never two calls at once).
+  std::function<void(long rows_done)> on_progress;
+};
+
+// The batch run's thresholds for every operator.
+std::array<double, element_operator_count> batch_thresholds();
+
+// How the pairs are visited: by the selection rules (the engine), or every
+// pair of the lower triangle (the batch run's loop, the reference the
+// engine is checked against).
+enum class PairWalk { selection_rules, every_pair };
+
+// Whether skipping by the selection rules is exact for the set: every orbit
+// is a physical state (n >= 1, l >= 0, jh = l or l + 1, |m| <= j) within
+// the range where the legacy values are finite. A set with any other orbit
+// is walked pair by pair, like the batch run, so that the NaN such orbits
+// give are kept.
+bool selection_rules_hold(std::span<const Orbit> orbits);
+
+// The elements of the wanted operators, in operator order (SY and SZ left
+// out when sx_only), each in the row-major order of the lower triangle.
+// The values do not depend on the number of threads.
+std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, const ElementRequest& request,
+                                               PairWalk walk = PairWalk::selection_rules);
+
+// Whether the engine runs its pair loop on several threads (OpenMP).
+bool parallel_engine_available();
+
+}  // namespace spme

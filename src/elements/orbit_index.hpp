@@ -1,0 +1,56 @@
+#pragma once
+// The orbits of a set by shell and by state, to find for one row the
+// columns whose elements a selection rule does not make zero. Only for sets
+// of physical orbits (see selection_rules_hold): the rules below are exact
+// there and nowhere else.
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "pass_one/orbit.hpp"
+
+namespace spme {
+
+// Which blocks a pair needs.
+enum CandidateBlock : std::uint8_t {
+  candidate_quadrupole = 1,
+  candidate_angular_spin = 2,
+  candidate_r_squared = 4,
+};
+
+struct Candidate {
+  int column = 0;           // position in the set, from 0
+  std::uint8_t blocks = 0;  // CandidateBlock bits
+};
+
+class OrbitIndex {
+ public:
+  explicit OrbitIndex(std::span<const Orbit> orbits);
+
+  // The columns 0..row of `row` (from 0) that may have a non-zero element
+  // of a block in `wanted` (CandidateBlock bits), in increasing order, each
+  // with the blocks it needs. Replaces the contents of `out`.
+  //   Y*: |l - l'| <= 2 and |N - N'| <= 2 (N = 2(n - 1) + l: radelm is
+  //       zero beyond), |jh - jh'| <= 2 (no coupling of the two j to rank 2
+  //       beyond), and m - m' or m + m' within -2..2 (no component mu = 0,
+  //       1, 2 couples them otherwise);
+  //   J*, S*: the same n and l, and |mh - mh'| <= 1;
+  //   R: |l - l'| <= 2 and |N - N'| <= 2.
+  void candidates(int row, std::uint8_t wanted, std::vector<Candidate>& out) const;
+
+ private:
+  static std::uint64_t shell_key(int n, int l);
+  static std::uint64_t state_key(int n, int l, int jh, int mh);
+  // Positions, in increasing order, of the orbits of the shell or state;
+  // empty when there is none.
+  std::span<const int> shell(int n, int l) const;
+  std::span<const int> state(int n, int l, int jh, int mh) const;
+
+  std::span<const Orbit> orbits_;
+  std::unordered_map<std::uint64_t, std::vector<int>> shells_;
+  std::unordered_map<std::uint64_t, std::vector<int>> states_;
+};
+
+}  // namespace spme

@@ -1,0 +1,33 @@
+#pragma once
+// The one place where the value of an element is computed: the elements of
+// one orbit pair (row, column) for the operators asked for. The legacy
+// arithmetic calls the blocks of the batch run themselves, so every value
+// is bit for bit the one the run lists; another arithmetic plugs in here.
+
+#include <array>
+
+#include "elements/computed.hpp"
+#include "elements/element_operator.hpp"
+#include "pass_one/orbit.hpp"
+
+namespace spme {
+
+// What one pair needs: which blocks to run, and the flags that shape them.
+struct PairRequest {
+  bool quadrupole = false;     // Y0 Y1 Y3 Y2 Y4
+  bool angular_spin = false;   // JX JY SX (SY SZ unless sx_only)
+  bool r_squared = false;      // R
+  bool radial_phase = false;   // (-1)^(n_row + n_column) on Y* and R
+  bool sx_only = false;        // the spin-extent flag: SY and SZ not wanted
+};
+
+// The elements of one pair by operator position; +0.0 where a block was
+// not run or stores nothing.
+using PairValues = std::array<double, element_operator_count>;
+
+// Elements (row, column) of the pair, computed with the arithmetic `kind`.
+// Throws std::logic_error for an arithmetic this build does not have.
+PairValues pair_values(ValueKind kind, const PreparedOrbit& row, const PreparedOrbit& column,
+                       const PairRequest& request);
+
+}  // namespace spme

@@ -1,0 +1,368 @@
+// spme compute as a user runs it: the elements of the decks are those the
+// batch run lists, the outputs read back with Python's own csv and json
+// modules, and bad input ends with one diagnostic and nothing half-written.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/fields.hpp"
+#include "support/run_in_dir.hpp"
+
+namespace fs = std::filesystem;
+using spme::testing::copy_decks;
+using spme::testing::read_file;
+using spme::testing::run_in_dir;
+using spme::testing::ScratchDir;
+using spme::testing::write_file;
+
+namespace {
+
+const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
+
+struct CsvLine {
+  std::string set, op;
+  int row = 0, column = 0;
+  double value = 0.0;
+};
+
+double number(const std::string& text) {
+  if (text == "NaN") return std::numeric_limits<double>::quiet_NaN();
+  if (text == "Infinity") return std::numeric_limits<double>::infinity();
+  if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(ec == std::errc{} && end == text.data() + text.size()) << "not a number: " << text;
+  return value;
+}
+
+std::vector<CsvLine> parse_csv(const std::string& csv) {
+  std::vector<CsvLine> lines;
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "set,operator,row,column,value");
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+    if (f.size() != 5) {
+      ADD_FAILURE() << "not five fields: " << line;
+      continue;
+    }
+    lines.push_back({f[0], f[1], std::stoi(f[2]), std::stoi(f[3]), number(f[4])});
+  }
+  return lines;
+}
+
+// The value as the listing renders it: E13.6 in pass one, D13.6 for R.
+std::string six_digits(double value, const std::string& op) {
+  std::string text;
+  spme::render_exponent(text, value, 13, 6, op == "R" ? 'D' : 'E');
+  return text;
+}
+
+std::vector<fs::path> reference_decks() {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(reference))
+    if (entry.is_directory()) folders.push_back(entry.path());
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+class SameAsTheListings : public ::testing::TestWithParam<fs::path> {};
+
+// compute --deck holds the elements the batch run lists, in the same order,
+// each at six digits the listed value.
+TEST_P(SameAsTheListings, ComputeOnTheDeckGivesTheListedElements) {
+  ScratchDir dir;
+  copy_decks(GetParam(), dir.path());
+  ASSERT_EQ(run_in_dir(dir.path()).status, 0);
+  const auto shown = run_in_dir(dir.path(), "show --format csv");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const auto computed = run_in_dir(dir.path(), "compute --deck .");
+  ASSERT_EQ(computed.status, 0) << computed.err;
+
+  const std::vector<CsvLine> listed = parse_csv(shown.out);
+  const std::vector<CsvLine> elements = parse_csv(computed.out);
+  ASSERT_EQ(listed.size(), elements.size());
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    const CsvLine& a = listed[k];
+    const CsvLine& b = elements[k];
+    ASSERT_TRUE(a.set == b.set && a.op == b.op && a.row == b.row && a.column == b.column)
+        << "line " << k + 2 << ": listed " << a.set << ' ' << a.op << " (" << a.row << ',' << a.column
+        << "), computed " << b.set << ' ' << b.op << " (" << b.row << ',' << b.column << ')';
+    EXPECT_EQ(six_digits(a.value, a.op), six_digits(b.value, b.op)) << "line " << k + 2;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, SameAsTheListings, ::testing::ValuesIn(reference_decks()),
+                         [](const auto& info) { return info.param.filename().string(); });
+
+// Whether /usr/bin/python3 runs; a test that needs it skips without it,
+// unless SPME_REQUIRE_ALL=1.
+bool python_missing() { return !fs::exists("/usr/bin/python3"); }
+#define REQUIRE_PYTHON()                                                                  \
+  do {                                                                                    \
+    if (python_missing()) {                                                               \
+      const char* all = std::getenv("SPME_REQUIRE_ALL");                                  \
+      if (all && std::string(all) == "1") FAIL() << "/usr/bin/python3 is needed";       \
+      GTEST_SKIP() << "no /usr/bin/python3";                                              \
+    }                                                                                     \
+  } while (false)
+
+// Python's csv and json modules read the outputs: the same elements in
+// both, the basis beside the CSV, the values exactly the shortest decimals.
+TEST(ComputeOutput, PythonReadsTheCsvTheBasisAndTheJson) {
+  REQUIRE_PYTHON();
+  ScratchDir dir;
+  copy_decks(reference / "nonphysical_1", dir.path());
+  ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --output out.csv").status, 0);
+  ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --format json --output out.json").status, 0);
+  write_file(dir / "check.py", R"(import csv, json, math
+rows = list(csv.reader(open('out.csv', newline='')))
+assert rows[0] == ['set', 'operator', 'row', 'column', 'value'], rows[0]
+basis = list(csv.DictReader(open('out.basis.csv', newline='')))
+doc = json.load(open('out.json'))
+assert doc['values'] == 'legacy'
+assert [p['deck'] for p in doc['passes']] == ['tamu.dat', 'tamur.dat']
+def value(v):
+    return float(v) if not isinstance(v, str) else float(v.replace('Infinity', 'inf'))
+def same(a, b):
+    return (math.isnan(a) and math.isnan(b)) or a == b
+elements = []
+orbits = 0
+for p in doc['passes']:
+    for s in p['sets']:
+        mine = [b for b in basis if b['source'] == s['source'] and int(b['set']) == s['set']]
+        assert len(mine) == len(s['orbits']), (s['set'], s['source'])
+        for k, (b, o) in enumerate(zip(mine, s['orbits'])):
+            assert int(b['index']) == k + 1
+            assert [int(b[x]) for x in ('n', 'l', 'jh', 'mh')] == [o[x] for x in ('n', 'l', 'jh', 'mh')]
+            assert b['label'] == o['label'] and float(b['projection']) == o['projection']
+            assert abs(o['projection']) == abs(o['mh'] - 0.5)
+        orbits += len(s['orbits'])
+        for op in s['operators']:
+            for r, c, v in op['elements']:
+                assert r >= c >= 1
+                elements.append((str(s['set']), op['label'], r, c, value(v)))
+assert len(elements) == len(rows) - 1, (len(elements), len(rows))
+assert orbits == len(basis)
+nan = 0
+for e, row in zip(elements, rows[1:]):
+    got = (row[0], row[1], int(row[2]), int(row[3]), value(row[4]))
+    assert e[:4] == got[:4] and same(e[4], got[4]), (e, got)
+    nan += math.isnan(got[4])
+assert nan > 0
+print(len(elements))
+)");
+  const auto checked = run_in_dir(dir.path(), "check.py", "/usr/bin/python3");
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_GT(std::atoi(checked.out.c_str()), 100);
+}
+
+TEST(ComputeOutput, ThreadCountsWriteTheSameBytes) {
+  // N <= 17: 1,140 orbits and some 200,000 elements, enough for the pair
+  // loop and the CSV lines to use the threads.
+  ScratchDir dir;
+  const auto one = run_in_dir(dir.path(), "compute 'N<=17' --threads 1");
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_GT(one.out.size(), 4000000u);
+  for (const char* threads : {"2", "3"}) {
+    const auto more = run_in_dir(dir.path(), std::string("compute 'N<=17' --threads ") + threads);
+    EXPECT_TRUE(more.out == one.out) << threads << " threads write other bytes";
+  }
+  // Not a terminal: no progress line, nothing on the error stream.
+  EXPECT_EQ(one.err, "");
+}
+
+TEST(ComputeOutput, OperatorsThresholdAndFlags) {
+  ScratchDir dir;
+  copy_decks(reference / "p_shell", dir.path());
+  const auto r = run_in_dir(dir.path(), "compute --deck . --ops R,JX --threshold 0");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const CsvLine& line : parse_csv(r.out)) {
+    EXPECT_TRUE(line.op == "R" || line.op == "JX") << line.op;
+    EXPECT_NE(line.value, 0.0);
+  }
+  const auto all = parse_csv(run_in_dir(dir.path(), "compute --deck . --threshold 0").out);
+  const auto default_threshold = parse_csv(run_in_dir(dir.path(), "compute --deck .").out);
+  EXPECT_GE(all.size(), default_threshold.size());
+  const auto none = run_in_dir(dir.path(), "compute --deck . --threshold 1e300");
+  EXPECT_EQ(none.out, "set,operator,row,column,value\n");
+}
+
+struct BadInput {
+  std::string name;
+  std::string arguments;
+  std::string diagnostic;  // the start of the one error line
+  bool usage = false;      // followed by the usage line
+};
+
+void PrintTo(const BadInput& input, std::ostream* out) { *out << input.arguments; }
+
+class ComputeRefuses : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(ComputeRefuses, WithOneDiagnosticAndNoOutput) {
+  ScratchDir dir;
+  copy_decks(reference / "p_shell", dir.path());
+  fs::create_directory(dir / "a_directory");
+  fs::create_directories(dir / "far");
+  // A physical orbit beyond the range of the legacy values: n = 51, l = 0.
+  write_file(dir / "far" / "tamu.dat", " 2 0 0 0 0 0\n   1 0 1 1  51 0 1 1\n   1.00000   1.00000\n\n\n\n\n\n\n");
+  write_file(dir / "far" / "tamur.dat", " 0 0 0 0 0\n");
+  const auto result = run_in_dir(dir.path(), GetParam().arguments);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind(GetParam().diagnostic, 0), 0u) << result.err;
+  const std::size_t lines = static_cast<std::size_t>(std::count(result.err.begin(), result.err.end(), '\n'));
+  if (GetParam().usage) {
+    EXPECT_NE(result.err.find("usage: spme compute"), std::string::npos);
+  } else {
+    EXPECT_EQ(lines, 1u) << result.err;
+  }
+  // Nothing written or left half-written beside the decks.
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "tamu.dat" || name == "tamur.dat" || name == "a_directory" || name == "far") << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComputeRefuses,
+    ::testing::Values(
+        BadInput{"unknown_option", "compute --deck . --bogus", "spme: compute: unknown option --bogus", true},
+        BadInput{"no_basis", "compute", "spme: compute: no basis", true},
+        BadInput{"bad_operator", "compute --deck . --ops Y0,Q", "spme: compute: --ops: unknown operator \"Q\"", true},
+        BadInput{"operator_twice", "compute --deck . --ops Y0,Y0", "spme: compute: --ops: Y0 named twice", true},
+        BadInput{"negative_threshold", "compute --deck . --threshold -1", "spme: compute: --threshold", true},
+        BadInput{"threshold_not_a_number", "compute --deck . --threshold 1e-3x", "spme: compute: --threshold", true},
+        BadInput{"threads_zero", "compute --deck . --threads 0", "spme: compute: --threads", true},
+        BadInput{"exact_values", "compute --deck . --values exact", "spme: compute: --values exact is not available yet",
+                 true},
+        BadInput{"bad_format", "compute --deck . --format xml", "spme: compute: --format", true},
+        BadInput{"mtx_to_stdout", "compute --deck . --format mtx", "spme: compute: --format mtx and hdf5 need --output",
+                 true},
+        BadInput{"deck_and_shells", "compute --deck . 0p", "spme: compute: --deck takes the sets", true},
+        BadInput{"phase_with_deck", "compute --deck . --phase", "spme: compute: --phase and --spin-extent", true},
+        BadInput{"missing_deck", "compute --deck nowhere", "spme: nowhere/tamu.dat: cannot open for reading"},
+        BadInput{"output_is_a_directory", "compute --deck . --output a_directory", "spme: a_directory: is a directory"},
+        BadInput{"output_in_missing_folder", "compute --deck . --output missing/out.csv", "spme: missing/out.csv: "},
+        BadInput{"beyond_the_limits", "compute --deck far",
+                 "spme: far/tamu.dat:2:13: orbit 2 (50s1/2 m=1/2) of set 1: N = 2(n - 1) + l = 100 is above 98"},
+        BadInput{"missing_basis_file", "compute --file nowhere.basis", "spme: nowhere.basis"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ComputeOutput, FullDiskLeavesNothingBehind) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  copy_decks(reference / "max", dir.path());
+  const auto result =
+      run_in_dir(dir.path(), std::string("-c 'exec \"$0\" compute --deck . >/dev/full' ") + SPME_EXECUTABLE, "/bin/sh");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: standard output: cannot write\n");
+}
+
+TEST(ComputeOutput, HelpIsOnStandardOutput) {
+  ScratchDir dir;
+  const auto help = run_in_dir(dir.path(), "compute --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: spme compute", 0), 0u);
+  EXPECT_NE(help.out.find("--threshold"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A basis in the notation gives the elements of the decks spme deck writes
+// for it, byte for byte: one set, so the same lines in the same order.
+TEST(ComputeBases, NotationGivesTheElementsOfItsDecks) {
+  const std::vector<std::string> bases = {"'N=2' --projections all", "0p", "'0d5/2 1s1/2 0d3/2' --phase",
+                                          "0f7/2 --projections all --spin-extent"};
+  for (const std::string& basis : bases) {
+    ScratchDir dir;
+    const auto deck = run_in_dir(dir.path(), "deck " + basis);
+    ASSERT_EQ(deck.status, 0) << basis << ": " << deck.err;
+    const auto from_deck = run_in_dir(dir.path(), "compute --deck .");
+    const auto from_notation = run_in_dir(dir.path(), "compute " + basis);
+    ASSERT_EQ(from_notation.status, 0) << basis << ": " << from_notation.err;
+    EXPECT_EQ(from_deck.out, from_notation.out) << basis;
+    EXPECT_GT(from_notation.out.size(), 100u) << basis;
+  }
+}
+
+TEST(ComputeBases, RefusesABasisBeyondTheLegacyLimits) {
+  ScratchDir dir;
+  for (const std::string basis : {"N=99", "N=31", "'0s N=40'"}) {
+    const auto result = run_in_dir(dir.path(), "compute " + basis + " --output out.csv");
+    EXPECT_EQ(result.status, 1) << basis;
+    EXPECT_EQ(result.err.rfind("spme: basis", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "out.csv"));
+  }
+  // The largest orbits within the limits are computed.
+  const auto within = run_in_dir(dir.path(), "compute '49s 48d N=30'");
+  EXPECT_EQ(within.status, 0) << within.err;
+}
+
+// Matrix Market and HDF5 hold one basis per set: a deck pair whose set s
+// differs between its two decks (here the phase flag) is refused whole.
+TEST(ComputeBases, OneBasisPerSetForMatrixMarketAndHdf5) {
+  ScratchDir dir;
+  copy_decks(reference / "max", dir.path());
+  for (const char* format : {"mtx", "hdf5"}) {
+    const auto result = run_in_dir(dir.path(), std::string("compute --deck . --format ") + format + " --output out");
+    EXPECT_EQ(result.status, 1) << format;
+    EXPECT_NE(result.err.find("set 1 of tamur.dat is not set 1 of tamu.dat"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+  const auto r_only = run_in_dir(dir.path(), "compute --deck . --ops R --format mtx --output r");
+  EXPECT_EQ(r_only.status, 0) << r_only.err;
+  EXPECT_TRUE(fs::exists(dir / "r" / "set1_R.mtx"));
+}
+
+// SciPy reads the Matrix Market files of a deck pair: per set and operator
+// the elements of the CSV output.
+TEST(ComputeBases, ScipyReadsTheMatrixMarketFilesOfADeck) {
+  REQUIRE_PYTHON();
+  const auto has_scipy = run_in_dir(fs::temp_directory_path(), "-c 'import scipy.io'", "/usr/bin/python3");
+  if (has_scipy.status != 0) {
+    const char* all = std::getenv("SPME_REQUIRE_ALL");
+    if (all && std::string(all) == "1") FAIL() << "scipy is needed";
+    GTEST_SKIP() << "no scipy";
+  }
+  ScratchDir dir;
+  copy_decks(fs::path(SPME_EXAMPLES) / "sd_shell", dir.path());
+  ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --output out.csv").status, 0);
+  const auto mtx = run_in_dir(dir.path(), "compute --deck . --format mtx --output out");
+  ASSERT_EQ(mtx.status, 0) << mtx.err;
+  write_file(dir / "check.py", R"(import csv, os, scipy.io
+rows = list(csv.DictReader(open('out.csv', newline='')))
+files = 0
+for name in sorted(os.listdir('out')):
+    if not name.endswith('.mtx'):
+        continue
+    s, op = name[3:-4].split('_')
+    m = scipy.io.mmread(os.path.join('out', name)).tocoo()
+    mine = {(int(r['row']), int(r['column'])): float(r['value']) for r in rows
+            if r['set'] == s and r['operator'] == op}
+    got = {(int(i) + 1, int(j) + 1): float(v) for i, j, v in zip(m.row, m.col, m.data)}
+    assert mine == got, name
+    files += 1
+print(files)
+)");
+  const auto checked = run_in_dir(dir.path(), "check.py", "/usr/bin/python3");
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_GE(std::atoi(checked.out.c_str()), 10);
+}
+
+}  // namespace
