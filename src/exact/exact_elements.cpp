@@ -52,6 +52,13 @@ constexpr int index_of(Operator op) {
 
 }  // namespace
 
+std::string describe(const RoundingCounts& counts) {
+  std::string text = std::to_string(counts.elements);
+  text.append(" exact elements, ").append(std::to_string(counts.fast + counts.slow));
+  text.append(" roundings decided, ").append(std::to_string(counts.slow)).append(" by the slow path");
+  return text;
+}
+
 ExactElements::ExactElements(RoundingPaths paths) : fast_path_(paths == RoundingPaths::fast_then_slow) {
   // Room for the factors of a basis of some 5,000 orbits without rehashing.
   coefficients_.reserve(8192);

@@ -12,6 +12,7 @@
 // decisions. Nothing is shared between objects.
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "exact/exact_number.hpp"
@@ -32,6 +33,9 @@ struct RoundingCounts {
   std::uint64_t fast = 0;
   std::uint64_t slow = 0;
 };
+
+// "492107 exact elements, 303251 roundings decided, 0 by the slow path".
+std::string describe(const RoundingCounts& counts);
 
 // The exact element of one operator, before rounding; labels as listed.
 enum class Operator { y0, y1, y3, y2, y4, jx, jy, sx, sy, sz, r };

@@ -1,7 +1,8 @@
 // The exact factors against identities that hold exactly: orthonormality of
 // Clebsch-Gordan coefficients, coefficients of closed form, the oscillator's
 // r^2 on and beside the diagonal, zeros that only cancellation makes; and
-// the refusal of orbits that are not physical states.
+// the refusal of orbits that are not physical states; the line that
+// reports the rounding decisions.
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,11 @@ TEST(ExactOrbits, NotPhysicalIsRefusedByName) {
   EXPECT_FALSE(why_not_exact({1, 1, 2, -1}).has_value());
   EXPECT_EQ(std::string(NotPhysicalError({1, 2, 1, 1}, "x").what()),
             "orbit n l jh mh = 1 2 1 1 has no exact elements: x");
+}
+
+TEST(RoundingCounts, DescribedInOneLine) {
+  EXPECT_EQ(describe({.elements = 492107, .fast = 303251, .slow = 2}),
+            "492107 exact elements, 303253 roundings decided, 2 by the slow path");
 }
 
 }  // namespace
