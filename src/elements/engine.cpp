@@ -150,14 +150,17 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
   const bool parallel = threads > 1 && n >= rows_for_threads;
 #endif
   // One object of exact values per thread: each remembers the exact factors
-  // it has worked out and counts its rounding decisions.
+  // it uses and counts its rounding decisions.
   std::vector<exact::ExactElements> exact_objects;
   if (exact_values) {
 #ifdef _OPENMP
-    exact_objects.resize(parallel ? static_cast<std::size_t>(threads) : 1);
+    const std::size_t objects = parallel ? static_cast<std::size_t>(threads) : 1;
 #else
-    exact_objects.resize(1);
+    const std::size_t objects = 1;
 #endif
+    // The threads share the exact factors they work out.
+    const auto shared = objects > 1 ? exact::ExactElements::shared_factors() : nullptr;
+    for (std::size_t k = 0; k < objects; ++k) exact_objects.emplace_back(exact::RoundingPaths::fast_then_slow, shared);
   }
   const auto thread_exact = [&]() -> exact::ExactElements* {
     if (exact_objects.empty()) return nullptr;

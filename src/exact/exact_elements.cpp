@@ -1,6 +1,7 @@
 #include "exact/exact_elements.hpp"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "algebra/parity.hpp"
 #include "exact/clebsch_gordan.hpp"
@@ -59,13 +60,72 @@ std::string describe(const RoundingCounts& counts) {
   return text;
 }
 
-ExactElements::ExactElements(RoundingPaths paths) : fast_path_(paths == RoundingPaths::fast_then_slow) {
+// The factors worked out by any of the objects that share them, by the keys
+// of the objects' own tables.
+class ExactElements::SharedFactors {
+ public:
+  SharedFactors() {
+    radials.reserve(1024);
+    angulars.reserve(16384);
+    shells.reserve(4096);
+  }
+  std::mutex mutex;
+  std::unordered_map<std::uint64_t, Radial> radials;
+  std::unordered_map<std::uint64_t, Angular> angulars;
+  std::unordered_map<std::uint64_t, Shell> shells;
+};
+
+std::shared_ptr<ExactElements::SharedFactors> ExactElements::shared_factors() {
+  return std::make_shared<SharedFactors>();
+}
+
+template <class Value, class Make>
+const Value& ExactElements::find_or_make(std::unordered_map<std::uint64_t, Value>& own,
+                                         std::unordered_map<std::uint64_t, const Value*>& seen,
+                                         std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
+                                         std::uint64_t key, Make&& make) {
+  if (!shared_) {
+    const auto found = own.find(key);
+    if (found != own.end()) return found->second;
+    return own.emplace(key, make()).first->second;
+  }
+  // Shared: the object remembers where in the shared table each factor it
+  // has used lies (entries of an unordered map stay where they are, and
+  // none is changed or removed once there).
+  const auto found = seen.find(key);
+  if (found != seen.end()) return *found->second;
+  const Value* at = nullptr;
+  {
+    const std::lock_guard lock(shared_->mutex);
+    const auto& table = (*shared_).*shared_table;
+    const auto there = table.find(key);
+    if (there != table.end()) at = &there->second;
+  }
+  if (!at) {
+    // Worked out outside the lock; should another object have done the
+    // same meanwhile, both have the same value and the first one stays.
+    Value value = make();
+    const std::lock_guard lock(shared_->mutex);
+    at = &((*shared_).*shared_table).emplace(key, std::move(value)).first->second;
+  }
+  seen.emplace(key, at);
+  return *at;
+}
+
+ExactElements::ExactElements(RoundingPaths paths, std::shared_ptr<SharedFactors> shared)
+    : shared_(std::move(shared)), fast_path_(paths == RoundingPaths::fast_then_slow) {
   // Room for the factors of a basis of some 5,000 orbits without rehashing.
   coefficients_.reserve(8192);
-  radials_.reserve(1024);
-  angulars_.reserve(16384);
   reduced_.reserve(256);
-  shells_.reserve(16384);
+  if (shared_) {
+    radials_seen_.reserve(1024);
+    angulars_seen_.reserve(16384);
+    shells_seen_.reserve(4096);
+  } else {
+    radials_.reserve(1024);
+    angulars_.reserve(16384);
+    shells_.reserve(4096);
+  }
 }
 
 std::size_t ExactElements::CoefficientHash::operator()(const CoefficientKey& k) const {
@@ -123,15 +183,15 @@ const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit
   const int n1 = row.n - 1;
   const int n2 = column.n - 1;
   const std::uint64_t key = bits16(n1) << 48 | bits16(row.l) << 32 | bits16(n2) << 16 | bits16(column.l);
-  auto found = radials_.find(key);
-  if (found != radials_.end()) return found->second;
-  Radial r;
-  r.value.sum = radial_r2(n1, row.l, n2, column.l);
-  if (!r.value.sum.is_zero()) {
-    r.over_root_pi = approximate({r.value.sum, true});
-    r.rounded = round(r.value);
-  }
-  return radials_.emplace(key, std::move(r)).first->second;
+  return find_or_make(radials_, radials_seen_, &SharedFactors::radials, key, [&] {
+    Radial r;
+    r.value.sum = radial_r2(n1, row.l, n2, column.l);
+    if (!r.value.sum.is_zero()) {
+      r.over_root_pi = approximate({r.value.sum, true});
+      r.rounded = round(r.value);
+    }
+    return r;
+  });
 }
 
 const Surd& ExactElements::reduced(int jh_row, int jh_column) {
@@ -180,27 +240,28 @@ ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, con
 const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orbit& column) {
   const std::uint64_t key =
       bits12(row.jh) << 36 | bits12(row.mh) << 24 | bits12(column.jh) << 12 | bits12(column.mh);
-  auto found = angulars_.find(key);
-  if (found != angulars_.end()) return found->second;
-  const AngularValues values = angular_values(row, column);
-  Angular a;
-  for (int k = 0; k < 5; ++k) {
-    a.zero[k] = values.value[k].sum.is_zero();
-    if (!a.zero[k]) a.approximation[k] = approximate(values.value[k]);
-  }
-  return angulars_.emplace(key, a).first->second;
+  return find_or_make(angulars_, angulars_seen_, &SharedFactors::angulars, key, [&] {
+    const AngularValues values = angular_values(row, column);
+    Angular a;
+    for (int k = 0; k < 5; ++k) {
+      a.zero[k] = values.value[k].sum.is_zero();
+      if (!a.zero[k]) a.approximation[k] = approximate(values.value[k]);
+    }
+    return a;
+  });
 }
 
 const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& column) {
   // Projections more than one apart: every element of the pair is zero.
   static const Shell zeros;
   if (std::abs(row.mh - column.mh) > 1) return zeros;
-  const int l = row.l;
-  const std::uint64_t key = bits12(l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 |
+  const std::uint64_t key = bits12(row.l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 |
                             bits12(column.jh) << 12 | bits12(column.mh);
-  auto found = shells_.find(key);
-  if (found != shells_.end()) return found->second;
+  return find_or_make(shells_, shells_seen_, &SharedFactors::shells, key, [&] { return shell_values(row, column); });
+}
 
+ExactElements::Shell ExactElements::shell_values(const Orbit& row, const Orbit& column) {
+  const int l = row.l;
   Shell s;
   Surd& jx = s.value[0].sum;
   Surd& jy = s.value[1].sum;
@@ -255,7 +316,7 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
 
   s.rounded = {round(s.value[0]), round(s.value[1]), round(s.value[2]), round(s.value[3]),
                round(s.value[4])};
-  return shells_.emplace(key, std::move(s)).first->second;
+  return s;
 }
 
 ExactNumber ExactElements::quadrupole_value(const Radial& r, const AngularValues& a, int k) {

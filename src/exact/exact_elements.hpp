@@ -12,6 +12,7 @@
 // decisions. Nothing is shared between objects.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -46,7 +47,14 @@ enum class RoundingPaths { fast_then_slow, slow_only };
 
 class ExactElements {
  public:
-  explicit ExactElements(RoundingPaths paths = RoundingPaths::fast_then_slow);
+  // Exact factors that several objects share (the objects of the threads of
+  // one pair loop): an object works out a factor that none has yet and hands
+  // it to the others, so threads split the work instead of each doing all.
+  class SharedFactors;
+  static std::shared_ptr<SharedFactors> shared_factors();
+
+  explicit ExactElements(RoundingPaths paths = RoundingPaths::fast_then_slow,
+                         std::shared_ptr<SharedFactors> shared = nullptr);
 
   // Each throws NotPhysicalError for an orbit that is not a physical state.
   // The pair is (row, column) as in the listings.
@@ -101,6 +109,15 @@ class ExactElements {
   AngularValues angular_values(const Orbit& row, const Orbit& column);
   const Surd& reduced(int jh_row, int jh_column);
   const Shell& shell(const Orbit& row, const Orbit& column);
+  Shell shell_values(const Orbit& row, const Orbit& column);
+  // The value of `key`: from the object's own table `own`, made by
+  // `make()` when missing; with shared factors, from the shared table (the
+  // object remembers in `seen` where), made and given to it when missing.
+  template <class Value, class Make>
+  const Value& find_or_make(std::unordered_map<std::uint64_t, Value>& own,
+                            std::unordered_map<std::uint64_t, const Value*>& seen,
+                            std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
+                            std::uint64_t key, Make&& make);
   double round(const ExactNumber& x);
   static ExactNumber quadrupole_value(const Radial& r, const AngularValues& a, int k);
   double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);
@@ -110,7 +127,11 @@ class ExactElements {
   std::unordered_map<std::uint64_t, Angular> angulars_;
   std::unordered_map<std::uint64_t, Surd> reduced_;
   std::unordered_map<std::uint64_t, Shell> shells_;
+  std::unordered_map<std::uint64_t, const Radial*> radials_seen_;
+  std::unordered_map<std::uint64_t, const Angular*> angulars_seen_;
+  std::unordered_map<std::uint64_t, const Shell*> shells_seen_;
   RoundingCounts counts_;
+  std::shared_ptr<SharedFactors> shared_;
   bool fast_path_ = true;
 };
 
