@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support.hpp"
 #include "algebra/radelm.hpp"
 #include "exact/exact_elements.hpp"
 #include "pass_one/angular_spin.hpp"
@@ -100,8 +101,47 @@ void set_pair_counters(benchmark::State& state, std::size_t pairs) {
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Each iteration in a fresh thread, as a fresh `spme compute` starts: the
+// legacy routines remember their values per thread, so every value is
+// worked out once within the iteration.
 void exact_vs_legacy_legacy(benchmark::State& state) {
   const auto& pairs = candidate_pairs();
+  for (auto _ : state) {
+    spme_bench::in_fresh_thread([&] {
+      double sum = 0.0;
+      for (const Pair& p : pairs) sum += legacy_pair(p);
+      benchmark::DoNotOptimize(sum);
+    });
+  }
+  set_pair_counters(state, pairs.size());
+}
+BENCHMARK(exact_vs_legacy_legacy)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(3);
+
+// A fresh object in a fresh thread per iteration, as `spme compute` makes
+// one per thread: every exact factor is worked out within the iteration.
+void exact_vs_legacy_exact(benchmark::State& state) {
+  const auto& pairs = candidate_pairs();
+  spme::exact::RoundingCounts counts;
+  for (auto _ : state) {
+    spme_bench::in_fresh_thread([&] {
+      spme::exact::ExactElements exact;
+      double sum = 0.0;
+      for (const Pair& p : pairs) sum += exact_pair(exact, p);
+      benchmark::DoNotOptimize(sum);
+      counts = exact.counts();
+    });
+  }
+  set_pair_counters(state, pairs.size());
+  state.counters["elements"] = static_cast<double>(counts.elements);
+  state.counters["fast"] = static_cast<double>(counts.fast);
+  state.counters["slow"] = static_cast<double>(counts.slow);
+}
+BENCHMARK(exact_vs_legacy_exact)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(3);
+
+// The legacy values again in the same thread: every value remembered.
+void exact_vs_legacy_legacy_warm(benchmark::State& state) {
+  const auto& pairs = candidate_pairs();
+  for (const Pair& p : pairs) benchmark::DoNotOptimize(legacy_pair(p));
   for (auto _ : state) {
     double sum = 0.0;
     for (const Pair& p : pairs) sum += legacy_pair(p);
@@ -109,26 +149,7 @@ void exact_vs_legacy_legacy(benchmark::State& state) {
   }
   set_pair_counters(state, pairs.size());
 }
-BENCHMARK(exact_vs_legacy_legacy)->Unit(benchmark::kMillisecond)->Repetitions(3);
-
-// A fresh object per run, as `spme compute` makes one per thread: every
-// exact factor is worked out and remembered within the iteration.
-void exact_vs_legacy_exact(benchmark::State& state) {
-  const auto& pairs = candidate_pairs();
-  spme::exact::RoundingCounts counts;
-  for (auto _ : state) {
-    spme::exact::ExactElements exact;
-    double sum = 0.0;
-    for (const Pair& p : pairs) sum += exact_pair(exact, p);
-    benchmark::DoNotOptimize(sum);
-    counts = exact.counts();
-  }
-  set_pair_counters(state, pairs.size());
-  state.counters["elements"] = static_cast<double>(counts.elements);
-  state.counters["fast"] = static_cast<double>(counts.fast);
-  state.counters["slow"] = static_cast<double>(counts.slow);
-}
-BENCHMARK(exact_vs_legacy_exact)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(exact_vs_legacy_legacy_warm)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // The same object again: the per-pair cost once every factor is known.
 void exact_vs_legacy_exact_warm(benchmark::State& state) {
