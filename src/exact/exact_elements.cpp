@@ -237,10 +237,35 @@ ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, con
   return a;
 }
 
+const ExactElements::Angular* ExactElements::known_angular(std::uint64_t key) {
+  if (!shared_) {
+    const auto found = angulars_.find(key);
+    return found == angulars_.end() ? nullptr : &found->second;
+  }
+  const auto seen = angulars_seen_.find(key);
+  if (seen != angulars_seen_.end()) return seen->second;
+  const std::lock_guard lock(shared_->mutex);
+  const auto found = shared_->angulars.find(key);
+  return found == shared_->angulars.end() ? nullptr : &found->second;
+}
+
 const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orbit& column) {
-  const std::uint64_t key =
-      bits12(row.jh) << 36 | bits12(row.mh) << 24 | bits12(column.jh) << 12 | bits12(column.mh);
+  const auto key_of = [](const Orbit& a, const Orbit& b) {
+    return bits12(a.jh) << 36 | bits12(a.mh) << 24 | bits12(b.jh) << 12 | bits12(b.mh);
+  };
+  const std::uint64_t key = key_of(row, column);
   return find_or_make(angulars_, angulars_seen_, &SharedFactors::angulars, key, [&] {
+    // Row and column exchanged, each element of the pair is that of the
+    // exchanged pair times +1 (Y0, Y2) or -1 (Y1, Y3, Y4): the radial
+    // factor is symmetric, and the angular parts carry the rest (with the
+    // column sign of the first combination; the second's (-1)^l is the
+    // same for both orbits wherever the radial factor is not zero). So the
+    // part of the exchanged pair, when known, gives this one.
+    if (const Angular* exchanged = known_angular(key_of(column, row))) {
+      Angular a = *exchanged;
+      for (int k : {1, 3, 4}) a.approximation[k] = {-a.approximation[k].hi, -a.approximation[k].lo};
+      return a;
+    }
     const AngularValues values = angular_values(row, column);
     Angular a;
     for (int k = 0; k < 5; ++k) {

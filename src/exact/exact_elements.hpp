@@ -106,6 +106,7 @@ class ExactElements {
   const Surd& coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, int two_m);
   const Radial& radial(const Orbit& row, const Orbit& column);
   const Angular& angular(const Orbit& row, const Orbit& column);
+  const Angular* known_angular(std::uint64_t key);  // nullptr when not worked out yet
   AngularValues angular_values(const Orbit& row, const Orbit& column);
   const Surd& reduced(int jh_row, int jh_column);
   const Shell& shell(const Orbit& row, const Orbit& column);

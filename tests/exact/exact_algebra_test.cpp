@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "exact/clebsch_gordan.hpp"
 #include "exact/exact_elements.hpp"
@@ -125,6 +128,36 @@ TEST(ExactOrbits, NotPhysicalIsRefusedByName) {
   EXPECT_FALSE(why_not_exact({1, 1, 2, -1}).has_value());
   EXPECT_EQ(std::string(NotPhysicalError({1, 2, 1, 1}, "x").what()),
             "orbit n l jh mh = 1 2 1 1 has no exact elements: x");
+}
+
+// An angular part taken from that of the exchanged pair gives the bits of
+// the exact value worked out for the pair itself: the object meets every
+// pair after the exchanged one.
+TEST(ExactElementsOrder, ExchangedPairsGiveTheSameBits) {
+  std::vector<Orbit> orbits;
+  for (int n = 1; n <= 2; ++n) {
+    for (int l = 0; 2 * (n - 1) + l <= 5; ++l) {
+      for (int jh = std::max(l, 1); jh <= l + 1; ++jh) {
+        for (int mh = jh; mh >= 1 - jh; --mh) orbits.push_back({n, l, jh, mh});
+      }
+    }
+  }
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  for (bool phase : {false, true}) {
+    ExactElements exact;
+    for (const Orbit& a : orbits) {
+      for (const Orbit& b : orbits) {
+        exact.quadrupole(b, a, phase);  // the exchanged pair first
+        const QuadrupoleElements x = exact.quadrupole(a, b, phase);
+        const double values[5] = {x.y0, x.y1, x.y3, x.y2, x.y4};
+        const Operator ops[5] = {Operator::y0, Operator::y1, Operator::y3, Operator::y2, Operator::y4};
+        for (int k = 0; k < 5; ++k) {
+          EXPECT_EQ(bits(values[k]), bits(nearest_double(exact.exact(ops[k], a, b, phase))))
+              << k << ": " << a.n << a.l << a.jh << a.mh << " " << b.n << b.l << b.jh << b.mh;
+        }
+      }
+    }
+  }
 }
 
 TEST(RoundingCounts, DescribedInOneLine) {
