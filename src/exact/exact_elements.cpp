@@ -169,6 +169,12 @@ const Surd& ExactElements::coefficient(int two_j1, int two_m1, int two_j2, int t
 
 double ExactElements::round(const ExactNumber& x) {
   if (x.sum.is_zero()) return 0.0;
+  // A rational value is rounded exactly from its fraction at once.
+  const auto& terms = x.sum.terms();
+  if (fast_path_ && !x.over_root_pi && terms.size() == 1 && terms.front().radicand == 1) {
+    ++counts_.fast;
+    return nearest_double(terms.front().coefficient);
+  }
   if (fast_path_) {
     if (auto decided = nearest_if_certain(approximate(x), approximation_error)) {
       ++counts_.fast;

@@ -30,8 +30,9 @@ std::optional<std::string> why_not_exact(const Orbit& o) {
 NotPhysicalError::NotPhysicalError(const Orbit& orbit, const std::string& reason)
     : std::runtime_error(describe(orbit, reason)), orbit_(orbit) {}
 
-void require_physical(const Orbit& orbit) {
-  if (auto reason = why_not_exact(orbit)) throw NotPhysicalError(orbit, *reason);
+void throw_not_physical(const Orbit& orbit) {
+  const auto reason = why_not_exact(orbit);
+  throw NotPhysicalError(orbit, reason ? *reason : std::string("not a physical state"));
 }
 
 }  // namespace spme::exact

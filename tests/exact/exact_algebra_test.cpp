@@ -126,6 +126,17 @@ TEST(ExactOrbits, NotPhysicalIsRefusedByName) {
   }
   // Negative projections are physical.
   EXPECT_FALSE(why_not_exact({1, 1, 2, -1}).has_value());
+  // The quick test of the pair loops says what the reasons say.
+  for (int n : {-1, 0, 1, 2, 999, 1000, 1001}) {
+    for (int l : {-1, 0, 1, 2, 999, 1000, 1001}) {
+      for (int jh = l - 2; jh <= l + 3; ++jh) {
+        for (int mh = -jh - 2; mh <= jh + 2; mh += (jh > 8 ? 97 : 1)) {
+          const Orbit o{n, l, jh, mh};
+          EXPECT_EQ(has_exact_elements(o), !why_not_exact(o).has_value()) << n << ' ' << l << ' ' << jh << ' ' << mh;
+        }
+      }
+    }
+  }
   EXPECT_EQ(std::string(NotPhysicalError({1, 2, 1, 1}, "x").what()),
             "orbit n l jh mh = 1 2 1 1 has no exact elements: x");
 }
