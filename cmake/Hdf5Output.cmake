@@ -5,8 +5,7 @@
 # defines spme_use_hdf5(TARGET) for a copy of the core library and
 # spme_link_hdf5_executable(TARGET) for the program.
 #
-# Linking: the shared libhdf5.so cannot go into the static position-
-# independent `spme`, so a target with the property SPME_HDF5_STATIC links
+# Linking: the shared libhdf5.so cannot go into the static `spme`, so a target with the property SPME_HDF5_STATIC links
 # the static archives libhdf5.a, libsz.a, libaec.a and libz.a instead;
 # everything else (the tests, the sanitizer and fuzz builds) links the shared
 # libraries. When the archives are missing or do not link statically, `spme`
@@ -44,7 +43,7 @@ else()
   if(SPME_HDF5_ARCHIVE AND SPME_SZ_ARCHIVE AND SPME_AEC_ARCHIVE AND SPME_Z_ARCHIVE)
     set(spme_archives ${SPME_HDF5_ARCHIVE} ${SPME_SZ_ARCHIVE} ${SPME_AEC_ARCHIVE} ${SPME_Z_ARCHIVE} dl m)
     set(CMAKE_REQUIRED_INCLUDES ${HDF5_C_INCLUDE_DIRS})
-    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static -no-pie)
     set(CMAKE_REQUIRED_LIBRARIES ${spme_archives})
     set(CMAKE_REQUIRED_QUIET ON)
     check_cxx_source_compiles("#include <hdf5.h>
@@ -89,14 +88,14 @@ function(spme_link_hdf5_executable target)
     return()
   endif()
   get_target_property(options ${target} LINK_OPTIONS)
-  if(NOT "-static-pie" IN_LIST options)
+  if(NOT "-static" IN_LIST options)
     return()
   endif()
   if(SPME_HDF5_STATIC_LIBRARIES)
     set_target_properties(${target} PROPERTIES SPME_HDF5_STATIC ON)
     message(STATUS "HDF5 output: ${target} links the static HDF5 archives")
   else()
-    list(REMOVE_ITEM options -static-pie)
+    list(REMOVE_ITEM options -static -no-pie)
     set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
     message(STATUS "HDF5 output: ${target} is linked dynamically (the static archives libhdf5.a, libsz.a, "
                    "libaec.a, libz.a were not found or do not link statically)")

@@ -1,6 +1,8 @@
-# spme_link_statically(TARGET): links TARGET as a static position-independent
-# executable (-static-pie) when that is sound, and says at configure time
-# what it decided.
+# spme_link_statically(TARGET): links TARGET as a static executable (-static
+# -no-pie) when that is sound, and says at configure time what it decided.
+# Not position-independent: a static PIE relocates every pointer in the
+# static data of the libraries it holds (OpenMP's runtime, HDF5) at each
+# start, which cost the batch run 66,000 instructions and 19 page faults.
 #
 # It is not sound with a sanitizer or profiling runtime: those come as shared
 # libraries or need the dynamic loader, and a static link with them crashes
@@ -12,7 +14,10 @@
 include_guard(GLOBAL)
 include(CheckLinkerFlag)
 
-option(SPME_STATIC_LINK "Link spme as a static position-independent executable where the flags allow it" ON)
+option(SPME_STATIC_LINK "Link spme as a static executable where the flags allow it" ON)
+
+# The options of the static link; cmake/Hdf5Output.cmake looks for them.
+set(SPME_STATIC_LINK_OPTIONS -static -no-pie)
 
 # The flags that rule out a static link: -fsanitize=..., -pg, --coverage,
 # -fprofile-arcs, -fprofile-generate, -fprofile-instr-generate, ...
@@ -43,14 +48,14 @@ function(spme_link_statically target)
   elseif(flags MATCHES "${SPME_NON_STATIC_FLAG_PATTERN}")
     set(reason "the flags hold \"${CMAKE_MATCH_2}\"")
   else()
-    check_linker_flag(CXX -static-pie SPME_LINKER_HAS_STATIC_PIE)
-    if(NOT SPME_LINKER_HAS_STATIC_PIE)
-      set(reason "the linker does not take -static-pie")
+    check_linker_flag(CXX "-static;-no-pie" SPME_LINKER_LINKS_STATICALLY)
+    if(NOT SPME_LINKER_LINKS_STATICALLY)
+      set(reason "the linker does not take -static -no-pie")
     endif()
   endif()
   if(reason STREQUAL "")
-    target_link_options(${target} PRIVATE -static-pie)
-    message(STATUS "${target}: linked as a static position-independent executable")
+    target_link_options(${target} PRIVATE ${SPME_STATIC_LINK_OPTIONS})
+    message(STATUS "${target}: linked as a static executable")
   else()
     message(STATUS "${target}: linked dynamically: ${reason}")
   endif()
