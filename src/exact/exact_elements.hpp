@@ -8,8 +8,10 @@
 //
 // One object per thread: it remembers exact factors by their quantum numbers
 // (coefficients by their doubled arguments, radial integrals by n and l,
-// the angular parts of a pair by jh and mh) and counts its rounding
-// decisions. Nothing is shared between objects.
+// the angular parts of a pair by jh and mh, the elements of a shell by l,
+// jh and mh) and counts its rounding decisions. The objects of one pair
+// loop may share the factors they work out (SharedFactors, behind a lock);
+// nothing else is shared.
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +28,9 @@
 namespace spme::exact {
 
 // How the non-zero elements returned so far were rounded: decided from a
-// double-double approximation (fast) or from exact enclosures (slow). An
-// element remembered by its quantum numbers is counted as decided once, when
-// first rounded.
+// double-double approximation or, for a rational value, from its fraction
+// (fast), or from exact enclosures (slow). An element remembered by its
+// quantum numbers is counted as decided once, when first rounded.
 struct RoundingCounts {
   std::uint64_t elements = 0;  // non-zero elements returned
   std::uint64_t fast = 0;
