@@ -101,8 +101,9 @@ spme run [--jobs N] [DIR...]
 
 spme compute (BASIS... | --file FILE... | --deck DIR) [OPTIONS]
     Computes the elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R for bases of
-    any size, with the batch run's values, and writes them at full
-    precision. See spme compute --help.
+    any size, exactly and correctly rounded (or with the batch run's
+    values: --values legacy), and writes them at full precision. See
+    spme compute --help.
 
 spme deck BASIS... [options]
     Writes tamu.dat and tamur.dat for one to four bases, one per set, in
