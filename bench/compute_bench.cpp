@@ -1,6 +1,7 @@
 // One whole computation of `spme compute` on an oscillator basis, in this
 // process: the basis N <= K with m > 0 (every n, l, j; shells in N order, m
-// decreasing), all eleven operators, the elements written as CSV to a file.
+// decreasing), all eleven operators, the elements written as CSV to a file;
+// legacy values, or exact ones when the last argument says so.
 // Prints one line: K, orbits, elements, seconds to compute, seconds to
 // write, bytes written, peak memory. bench/compute_wall.sh runs it per K and
 // thread count, each in a fresh process, and against csv_writer.
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "elements/engine.hpp"
 #include "output/text_outputs.hpp"
@@ -32,8 +34,8 @@ std::vector<spme::Orbit> oscillator_basis(int max_quanta) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: compute_bench K THREADS OUTPUT\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: compute_bench K THREADS OUTPUT [legacy|exact]\n");
     return 2;
   }
   using Clock = std::chrono::steady_clock;
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   spme::ElementRequest request;
   request.thresholds = spme::batch_thresholds();
   request.threads = std::atoi(argv[2]);
+  request.values = argc == 5 && std::string_view(argv[4]) == "exact" ? spme::ValueKind::exact : spme::ValueKind::legacy;
   set.operators = spme::compute_elements(set.orbits, request);
   run.sets.push_back(std::move(set));
   const auto computed = Clock::now();

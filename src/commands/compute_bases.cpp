@@ -5,6 +5,7 @@
 #include "commands/paths.hpp"
 #include "commands/unit_scope.hpp"
 #include "elements/legacy_limits.hpp"
+#include "exact/physical_orbit.hpp"
 #include "records/units.hpp"
 
 namespace spme {
@@ -28,13 +29,25 @@ bool wants_pass_one(const OperatorChoice& wanted) {
   return pass_one.any();
 }
 
-// Refuses the first physical orbit beyond the range of the legacy values;
-// `where` gives the line and column of orbit k for the diagnostic.
+// What keeps an orbit from having values of the kind asked for: for legacy
+// values a physical orbit beyond their range of accuracy, for exact values
+// an orbit that is not a physical state.
+std::optional<std::string> values_problem(const Orbit& orbit, ValueKind values) {
+  if (values == ValueKind::legacy) return legacy_limit_problem(orbit);
+  if (auto reason = exact::why_not_exact(orbit)) {
+    std::string text = "no exact elements: ";
+    return text.append(*reason);
+  }
+  return std::nullopt;
+}
+
+// Refuses the first orbit without values of the kind asked for; `where`
+// gives the line and column of orbit k for the diagnostic.
 template <class Where>
-void check_limits(const ComputedSet& set, const std::string& source, Where where) {
+void check_limits(const ComputedSet& set, const std::string& source, ValueKind values, Where where) {
   for (std::size_t k = 0; k < set.orbits.size(); ++k) {
     const Orbit& orbit = set.orbits[k];
-    if (const auto problem = legacy_limit_problem(orbit)) {
+    if (const auto problem = values_problem(orbit, values)) {
       const auto [line, column] = where(k);
       std::string text = "orbit ";
       text.append(std::to_string(k + 1)).append(" (").append(orbit_label(orbit)).append(") of set ");
@@ -64,12 +77,10 @@ void add_deck_sets(ComputedRun& run, const ComputeOptions& options, DeckKind kin
     set.radial_phase = deck.radial_phase();
     set.sx_only = deck.sx_only();
     set.operators = operator_slots(options.operators, kind == DeckKind::pass_two, kind == DeckKind::pass_one);
-    if (options.values == ValueKind::legacy) {
-      check_limits(set, file, [&](std::size_t k) {
-        const FieldPlace place = orbit_field_place(read.orbit_record, static_cast<int>(k), OrbitField::whole);
-        return std::pair<long, int>{place.record, place.columns.first};
-      });
-    }
+    check_limits(set, file, options.values, [&](std::size_t k) {
+      const FieldPlace place = orbit_field_place(read.orbit_record, static_cast<int>(k), OrbitField::whole);
+      return std::pair<long, int>{place.record, place.columns.first};
+    });
     run.sets.push_back(std::move(set));
   }
 }
@@ -94,9 +105,8 @@ ComputedRun gather_sets(const ComputeOptions& options) {
     set.radial_phase = options.radial_phase;
     set.sx_only = options.sx_only;
     set.operators = operator_slots(options.operators, false, false);
-    if (options.values == ValueKind::legacy)
-      check_limits(set, operand.is_file ? operand.text : std::string("basis"),
-                   [](std::size_t) { return std::pair<long, int>{0, 0}; });
+    check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values,
+                 [](std::size_t) { return std::pair<long, int>{0, 0}; });
     run.sets.push_back(std::move(set));
   }
   return run;

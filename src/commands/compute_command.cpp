@@ -19,8 +19,10 @@
 namespace spme {
 namespace {
 
-// The elements of every set, with one progress line over all of them.
-void compute_all(ComputedRun& run, const ComputeOptions& options) {
+// The elements of every set, with one progress line over all of them; for
+// exact values, how their roundings were decided.
+exact::RoundingCounts compute_all(ComputedRun& run, const ComputeOptions& options) {
+  exact::RoundingCounts rounding;
   long total = 0;
   for (const ComputedSet& set : run.sets) total += static_cast<long>(set.orbits.size());
   ProgressLine progress(total, ProgressLine::stderr_is_terminal());
@@ -37,9 +39,11 @@ void compute_all(ComputedRun& run, const ComputeOptions& options) {
     request.sx_only = set.sx_only;
     request.threads = options.threads;
     request.on_progress = [&](long rows) { progress.update(before + rows); };
+    request.rounding = &rounding;
     set.operators = compute_elements(set.orbits, request);
     before += static_cast<long>(set.orbits.size());
   }
+  return rounding;
 }
 
 void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostream& out) {
@@ -130,8 +134,12 @@ int compute_command(std::span<const std::string_view> args, std::ostream& out, s
   }
   try {
     ComputedRun run = gather_sets(options);
-    compute_all(run, options);
+    const exact::RoundingCounts rounding = compute_all(run, options);
     write_output(std::move(run), options, out);
+    // A user at a terminal sees how the exact values were rounded.
+    if (options.values == ValueKind::exact && ProgressLine::stderr_is_terminal()) {
+      err << "spme: compute: " << exact::describe(rounding) << '\n';
+    }
   } catch (const BasisError& failure) {
     err << "spme: " << failure.what() << '\n';
     return 1;

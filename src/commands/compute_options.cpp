@@ -80,9 +80,9 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        }},
       {"--values", true,
        [&](std::string_view v) {
-         if (v == "legacy") o.values = ValueKind::legacy;
-         else if (v == "exact") throw UsageError("--values exact is not available yet; legacy is");
-         else throw UsageError("--values takes legacy");
+         if (v == "exact") o.values = ValueKind::exact;
+         else if (v == "legacy") o.values = ValueKind::legacy;
+         else throw UsageError("--values takes exact or legacy");
        }},
   };
   parse_options(args, specs, [&](std::string_view operand) {

@@ -32,7 +32,7 @@ struct ComputeOptions {
   int threads = 0;                  // 0: every core
   std::string output = "-";         // "-": standard output
   ComputeFormat format = ComputeFormat::csv;
-  ValueKind values = ValueKind::legacy;
+  ValueKind values = ValueKind::exact;
 };
 
 // Throws UsageError.

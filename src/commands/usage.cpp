@@ -101,8 +101,9 @@ spme run [--jobs N] [DIR...]
 
 spme compute (BASIS... | --file FILE... | --deck DIR) [OPTIONS]
     Computes the elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R for bases of
-    any size, with the batch run's values, and writes them at full
-    precision. See spme compute --help.
+    any size, exactly and correctly rounded (or with the batch run's
+    values: --values legacy), and writes them at full precision. See
+    spme compute --help.
 
 spme deck BASIS... [options]
     Writes tamu.dat and tamur.dat for one to four bases, one per set, in
@@ -208,17 +209,18 @@ std::string_view deck_help() {
 std::string_view compute_usage() {
   return "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
          "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
-         "         [--output PATH] [--format csv|json|mtx|hdf5] [--values legacy]\n";
+         "         [--output PATH] [--format csv|json|mtx|hdf5] [--values exact|legacy]\n";
 }
 
 std::string_view compute_help() {
   static const std::string text = joined({R"(usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]
          [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]
-         [--output PATH] [--format csv|json|mtx|hdf5] [--values legacy]
+         [--output PATH] [--format csv|json|mtx|hdf5] [--values exact|legacy]
 
 Computes the single-particle elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ and R
-between the orbits of each set, with the values, signs and flags of the
-batch run, for sets of any size, and writes every element of the lower
+between the orbits of each set, with the states, signs and flags of the
+batch run, for sets of any size (by default the exact values, each correctly
+rounded to double), and writes every element of the lower
 triangle (row >= column, rows and columns counted from 1) whose magnitude
 reaches the threshold, as the shortest decimal that reads back as the same
 double.
@@ -245,8 +247,13 @@ What to compute:
                       run); 0 keeps every element that is not zero
   --threads N         threads of the pair loop (default: every core); the
                       output does not depend on it
-  --values legacy     the batch run's arithmetic (the only one so far);
-                      refuses physical orbits with N = 2(n-1) + l above 98 or
+  --values exact      the exact values (default): exact Clebsch-Gordan
+                      coefficients and Gamma values, the true pi, no Y* or R
+                      element between orbits of opposite parity, each value
+                      correctly rounded to the nearest double, exact zeros
+                      left out; refuses orbits that are not physical states
+  --values legacy     the batch run's arithmetic, bit for bit; refuses
+                      physical orbits with N = 2(n-1) + l above 98 or
                       j above 61/2, beyond which values lose 12 digits
 
 Output:

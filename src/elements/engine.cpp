@@ -80,9 +80,11 @@ PairRequest request_for(const Plan& plan, std::uint8_t blocks) {
   return pair;
 }
 
-// Rows first_row..last_row - 1 (from 0) of the set.
+// Rows first_row..last_row - 1 (from 0) of the set; `exact` is the
+// calling thread's object for exact values.
 void walk_rows(const ElementRequest& request, const Plan& plan, std::span<const PreparedOrbit> prepared,
-               const OrbitIndex* index, int first_row, int last_row, OperatorLists& lists) {
+               const OrbitIndex* index, int first_row, int last_row, OperatorLists& lists,
+               exact::ExactElements* exact) {
   std::vector<Candidate> columns;
   for (int i = first_row; i < last_row; ++i) {
     const PreparedOrbit& row = prepared[static_cast<std::size_t>(i)];
@@ -90,13 +92,13 @@ void walk_rows(const ElementRequest& request, const Plan& plan, std::span<const 
       index->candidates(i, plan.blocks, columns);
       for (const Candidate& c : columns) {
         const PairValues values =
-            pair_values(request.values, row, prepared[static_cast<std::size_t>(c.column)], request_for(plan, c.blocks));
+            pair_values(request.values, row, prepared[static_cast<std::size_t>(c.column)], request_for(plan, c.blocks), exact);
         keep(plan, c.blocks, i + 1, c.column + 1, values, lists);
       }
     } else {
       const PairRequest pair = request_for(plan, plan.blocks);
       for (int j = 0; j <= i; ++j) {
-        const PairValues values = pair_values(request.values, row, prepared[static_cast<std::size_t>(j)], pair);
+        const PairValues values = pair_values(request.values, row, prepared[static_cast<std::size_t>(j)], pair, exact);
         keep(plan, plan.blocks, i + 1, j + 1, values, lists);
       }
     }
@@ -133,10 +135,41 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
 
   // Orbits beyond the rules' ground are walked pair by pair, on one thread:
   // their radial integrals may make gam write its messages, which must come
-  // in the run's order.
-  const bool exact_rules = selection_rules_hold(orbits);
+  // in the run's order. Exact values exist only for physical orbits (the
+  // caller has refused any other), whose exact zeros the rules give.
+  const bool exact_values = request.values == ValueKind::exact;
+  if (exact_values) {
+    for (const Orbit& orbit : orbits) exact::require_physical(orbit);
+  }
+  const bool exact_rules = exact_values || selection_rules_hold(orbits);
   std::optional<OrbitIndex> index;
   if (walk == PairWalk::selection_rules && exact_rules) index.emplace(orbits);
+
+#ifdef _OPENMP
+  const int threads = !exact_rules ? 1 : request.threads > 0 ? request.threads : omp_get_max_threads();
+  const bool parallel = threads > 1 && n >= rows_for_threads;
+#endif
+  // One object of exact values per thread: each remembers the exact factors
+  // it uses and counts its rounding decisions.
+  std::vector<exact::ExactElements> exact_objects;
+  if (exact_values) {
+#ifdef _OPENMP
+    const std::size_t objects = parallel ? static_cast<std::size_t>(threads) : 1;
+#else
+    const std::size_t objects = 1;
+#endif
+    // The threads share the exact factors they work out.
+    const auto shared = objects > 1 ? exact::ExactElements::shared_factors() : nullptr;
+    for (std::size_t k = 0; k < objects; ++k) exact_objects.emplace_back(exact::RoundingPaths::fast_then_slow, shared);
+  }
+  const auto thread_exact = [&]() -> exact::ExactElements* {
+    if (exact_objects.empty()) return nullptr;
+#ifdef _OPENMP
+    return &exact_objects[static_cast<std::size_t>(omp_get_thread_num()) % exact_objects.size()];
+#else
+    return &exact_objects.front();
+#endif
+  };
 
   const int blocks = (n + rows_per_block - 1) / rows_per_block;
   std::vector<OperatorLists> block_lists(static_cast<std::size_t>(blocks));
@@ -145,7 +178,7 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
     const int first = b * rows_per_block;
     const int last = std::min(n, first + rows_per_block);
     walk_rows(request, plan, prepared, index ? &*index : nullptr, first, last,
-              block_lists[static_cast<std::size_t>(b)]);
+              block_lists[static_cast<std::size_t>(b)], thread_exact());
     if (request.on_progress) {
 #ifdef _OPENMP
 #pragma omp critical(spme_element_progress)
@@ -158,8 +191,7 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
   };
 
 #ifdef _OPENMP
-  const int threads = !exact_rules ? 1 : request.threads > 0 ? request.threads : omp_get_max_threads();
-  if (threads > 1 && n >= rows_for_threads) {
+  if (parallel) {
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
     for (int b = 0; b < blocks; ++b) run_block(b);
   } else {
@@ -168,6 +200,14 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
 #else
   for (int b = 0; b < blocks; ++b) run_block(b);
 #endif
+
+  if (request.rounding) {
+    for (const exact::ExactElements& e : exact_objects) {
+      request.rounding->elements += e.counts().elements;
+      request.rounding->fast += e.counts().fast;
+      request.rounding->slow += e.counts().slow;
+    }
+  }
 
   // The blocks in row order give each operator's row-major order; each
   // block's elements are copied to their place, on every thread.
@@ -197,7 +237,7 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
     std::vector<Entry>().swap(from);
   };
 #ifdef _OPENMP
-  if (threads > 1 && n >= rows_for_threads) {
+  if (parallel) {
 #pragma omp parallel for schedule(dynamic, 8) num_threads(threads)
     for (std::size_t c = 0; c < copies.size(); ++c) copy_block(c);
   } else {

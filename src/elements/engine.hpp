@@ -12,6 +12,7 @@
 
 #include "elements/computed.hpp"
 #include "elements/element_operator.hpp"
+#include "exact/exact_elements.hpp"
 #include "pass_one/orbit.hpp"
 
 namespace spme {
@@ -25,6 +26,8 @@ struct ElementRequest {
   bool radial_phase = false;  // Y* and R carry (-1)^(n_row + n_column)
   bool sx_only = false;       // the spin-extent flag: SY and SZ are left out
   int threads = 0;            // 0: as many as the machine offers
+  // Exact values: how their roundings were decided, added to when given.
+  exact::RoundingCounts* rounding = nullptr;
   // Called now and then with the number of rows done so far (from any
   // thread, never two calls at once).
   std::function<void(long rows_done)> on_progress;

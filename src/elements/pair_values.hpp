@@ -12,6 +12,10 @@
 
 namespace spme {
 
+namespace exact {
+class ExactElements;
+}
+
 // What one pair needs: which blocks to run, and the flags that shape them.
 struct PairRequest {
   bool quadrupole = false;     // Y0 Y1 Y3 Y2 Y4
@@ -25,9 +29,11 @@ struct PairRequest {
 // not run or stores nothing.
 using PairValues = std::array<double, element_operator_count>;
 
-// Elements (row, column) of the pair, computed with the arithmetic `kind`.
-// Throws std::logic_error for an arithmetic this build does not have.
+// Elements (row, column) of the pair, computed with the arithmetic `kind`:
+// exact values come from `exact`, the calling thread's own object (both
+// orbits physical states). Throws std::logic_error for exact values
+// without an object.
 PairValues pair_values(ValueKind kind, const PreparedOrbit& row, const PreparedOrbit& column,
-                       const PairRequest& request);
+                       const PairRequest& request, exact::ExactElements* exact = nullptr);
 
 }  // namespace spme

@@ -79,15 +79,15 @@ std::vector<fs::path> reference_decks() {
 
 class SameAsTheListings : public ::testing::TestWithParam<fs::path> {};
 
-// compute --deck holds the elements the batch run lists, in the same order,
-// each at six digits the listed value.
+// compute --deck --values legacy holds the elements the batch run lists, in
+// the same order, each at six digits the listed value.
 TEST_P(SameAsTheListings, ComputeOnTheDeckGivesTheListedElements) {
   ScratchDir dir;
   copy_decks(GetParam(), dir.path());
   ASSERT_EQ(run_in_dir(dir.path()).status, 0);
   const auto shown = run_in_dir(dir.path(), "show --format csv");
   ASSERT_EQ(shown.status, 0) << shown.err;
-  const auto computed = run_in_dir(dir.path(), "compute --deck .");
+  const auto computed = run_in_dir(dir.path(), "compute --deck . --values legacy");
   ASSERT_EQ(computed.status, 0) << computed.err;
 
   const std::vector<CsvLine> listed = parse_csv(shown.out);
@@ -124,8 +124,9 @@ TEST(ComputeOutput, PythonReadsTheCsvTheBasisAndTheJson) {
   REQUIRE_PYTHON();
   ScratchDir dir;
   copy_decks(reference / "nonphysical_1", dir.path());
-  ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --output out.csv").status, 0);
-  ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --format json --output out.json").status, 0);
+  // Non-physical orbits (their NaN elements) have legacy values only.
+  ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --values legacy --output out.csv").status, 0);
+  ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --values legacy --format json --output out.json").status, 0);
   write_file(dir / "check.py", R"(import csv, json, math
 rows = list(csv.reader(open('out.csv', newline='')))
 assert rows[0] == ['set', 'operator', 'row', 'column', 'value'], rows[0]
@@ -169,18 +170,21 @@ print(len(elements))
 }
 
 TEST(ComputeOutput, ThreadCountsWriteTheSameBytes) {
-  // N <= 17: 1,140 orbits and some 200,000 elements, enough for the pair
-  // loop and the CSV lines to use the threads.
+  // N <= 17: 1,140 orbits and some 200,000 elements (legacy values; the
+  // exact ones leave out those between opposite parities), enough for the
+  // pair loop and the CSV lines to use the threads.
   ScratchDir dir;
-  const auto one = run_in_dir(dir.path(), "compute 'N<=17' --threads 1");
-  ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_GT(one.out.size(), 4000000u);
-  for (const char* threads : {"2", "3"}) {
-    const auto more = run_in_dir(dir.path(), std::string("compute 'N<=17' --threads ") + threads);
-    EXPECT_TRUE(more.out == one.out) << threads << " threads write other bytes";
+  for (const std::string values : {" --values legacy", " --values exact"}) {
+    const auto one = run_in_dir(dir.path(), "compute 'N<=17' --threads 1" + values);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_GT(one.out.size(), 3000000u) << values;
+    for (const char* threads : {"2", "3"}) {
+      const auto more = run_in_dir(dir.path(), std::string("compute 'N<=17' --threads ") + threads + values);
+      EXPECT_TRUE(more.out == one.out) << threads << " threads write other bytes" << values;
+    }
+    // Not a terminal: no progress line, nothing on the error stream.
+    EXPECT_EQ(one.err, "");
   }
-  // Not a terminal: no progress line, nothing on the error stream.
-  EXPECT_EQ(one.err, "");
 }
 
 TEST(ComputeOutput, OperatorsThresholdAndFlags) {
@@ -245,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"negative_threshold", "compute --deck . --threshold -1", "spme: compute: --threshold", true},
         BadInput{"threshold_not_a_number", "compute --deck . --threshold 1e-3x", "spme: compute: --threshold", true},
         BadInput{"threads_zero", "compute --deck . --threads 0", "spme: compute: --threads", true},
-        BadInput{"exact_values", "compute --deck . --values exact", "spme: compute: --values exact is not available yet",
+        BadInput{"unknown_values", "compute --deck . --values exactly", "spme: compute: --values takes exact or legacy",
                  true},
         BadInput{"bad_format", "compute --deck . --format xml", "spme: compute: --format", true},
         BadInput{"mtx_to_stdout", "compute --deck . --format mtx", "spme: compute: --format mtx and hdf5 need --output",
@@ -255,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"missing_deck", "compute --deck nowhere", "spme: nowhere/tamu.dat: cannot open for reading"},
         BadInput{"output_is_a_directory", "compute --deck . --output a_directory", "spme: a_directory: is a directory"},
         BadInput{"output_in_missing_folder", "compute --deck . --output missing/out.csv", "spme: missing/out.csv: "},
-        BadInput{"beyond_the_limits", "compute --deck far",
+        BadInput{"beyond_the_limits", "compute --deck far --values legacy",
                  "spme: far/tamu.dat:2:13: orbit 2 (50s1/2 m=1/2) of set 1: N = 2(n - 1) + l = 100 is above 98"},
         BadInput{"missing_basis_file", "compute --file nowhere.basis", "spme: nowhere.basis"}),
     [](const auto& info) { return info.param.name; });
@@ -303,14 +307,14 @@ TEST(ComputeBases, NotationGivesTheElementsOfItsDecks) {
 TEST(ComputeBases, RefusesABasisBeyondTheLegacyLimits) {
   ScratchDir dir;
   for (const std::string basis : {"N=99", "N=31", "'0s N=40'"}) {
-    const auto result = run_in_dir(dir.path(), "compute " + basis + " --output out.csv");
+    const auto result = run_in_dir(dir.path(), "compute " + basis + " --values legacy --output out.csv");
     EXPECT_EQ(result.status, 1) << basis;
     EXPECT_EQ(result.err.rfind("spme: basis", 0), 0u) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_FALSE(fs::exists(dir / "out.csv"));
   }
   // The largest orbits within the limits are computed.
-  const auto within = run_in_dir(dir.path(), "compute '49s 48d N=30'");
+  const auto within = run_in_dir(dir.path(), "compute '49s 48d N=30' --values legacy");
   EXPECT_EQ(within.status, 0) << within.err;
 }
 

@@ -1,0 +1,141 @@
+#pragma once
+// The exact elements of the eleven operators between two physical orbits,
+// each correctly rounded to the nearest double (ties to even), an exact zero
+// as +0.0: the same states, signs, combinations of components and phase
+// flag as the element blocks of the batch run, with exact Clebsch-Gordan
+// coefficients and Gamma values, the true pi, and no quadrupole or r^2
+// element between orbits of opposite parity.
+//
+// One object per thread: it remembers exact factors by their quantum numbers
+// (coefficients by their doubled arguments, radial integrals by n and l,
+// the angular parts of a pair by jh and mh, the elements of a shell by l,
+// jh and mh) and counts its rounding decisions. The objects of one pair
+// loop may share the factors they work out (SharedFactors, behind a lock);
+// nothing else is shared.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "exact/exact_number.hpp"
+#include "exact/physical_orbit.hpp"
+#include "exact/surd.hpp"
+#include "pass_one/angular_spin.hpp"
+#include "pass_one/orbit.hpp"
+#include "pass_one/quadrupole.hpp"
+
+namespace spme::exact {
+
+// How the non-zero elements returned so far were rounded: decided from a
+// double-double approximation or, for a rational value, from its fraction
+// (fast), or from exact enclosures (slow). An element remembered by its
+// quantum numbers is counted as decided once, when first rounded.
+struct RoundingCounts {
+  std::uint64_t elements = 0;  // non-zero elements returned
+  std::uint64_t fast = 0;
+  std::uint64_t slow = 0;
+};
+
+// "492107 exact elements, 303251 roundings decided, 0 by the slow path".
+std::string describe(const RoundingCounts& counts);
+
+// The exact element of one operator, before rounding; labels as listed.
+enum class Operator { y0, y1, y3, y2, y4, jx, jy, sx, sy, sz, r };
+
+// How rounding is decided: the fast path first (the program), or only the
+// slow path (tests that check the slow path on every element).
+enum class RoundingPaths { fast_then_slow, slow_only };
+
+class ExactElements {
+ public:
+  // Exact factors that several objects share (the objects of the threads of
+  // one pair loop): an object works out a factor that none has yet and hands
+  // it to the others, so threads split the work instead of each doing all.
+  class SharedFactors;
+  static std::shared_ptr<SharedFactors> shared_factors();
+
+  explicit ExactElements(RoundingPaths paths = RoundingPaths::fast_then_slow,
+                         std::shared_ptr<SharedFactors> shared = nullptr);
+
+  // Each throws NotPhysicalError for an orbit that is not a physical state.
+  // The pair is (row, column) as in the listings.
+  QuadrupoleElements quadrupole(const Orbit& row, const Orbit& column, bool radial_phase);
+  AngularSpinElements angular_spin(const Orbit& row, const Orbit& column, bool sx_only);
+  double r_squared(const Orbit& row, const Orbit& column, bool radial_phase);
+
+  // The same for orbits prepared for the element blocks.
+  QuadrupoleElements quadrupole(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase);
+  AngularSpinElements angular_spin(const PreparedOrbit& row, const PreparedOrbit& column, bool sx_only);
+  double r_squared(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase);
+
+  // The exact value itself (not counted, not remembered beyond its factors).
+  ExactNumber exact(Operator op, const Orbit& row, const Orbit& column, bool radial_phase);
+
+  const RoundingCounts& counts() const { return counts_; }
+
+ private:
+  struct Radial {
+    ExactNumber value;
+    DoubleDouble over_root_pi;  // value / sqrt(pi): the quadrupole elements' factor
+    double rounded = 0.0;
+  };
+  // y0, y1, y2 (first combination, with the column sign -(-1)^mh) and y3,
+  // y4 (second combination, without (-1)^l of the column), with the
+  // geometric factor but without its 1/sqrt(pi), which the radial factor
+  // carries.
+  // Only the approximations are kept (the exact values are worked out
+  // again on the rare slow path).
+  struct Angular {
+    DoubleDouble approximation[5];
+    bool zero[5] = {true, true, true, true, true};
+  };
+  struct AngularValues {
+    ExactNumber value[5];
+  };
+  struct Shell {
+    ExactNumber value[5];  // jx jy sx sy sz
+    AngularSpinElements rounded;
+  };
+  struct CoefficientKey {
+    int two[6];
+    bool operator==(const CoefficientKey&) const = default;
+  };
+  struct CoefficientHash {
+    std::size_t operator()(const CoefficientKey& k) const;
+  };
+
+  const Surd& coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, int two_m);
+  const Radial& radial(const Orbit& row, const Orbit& column);
+  const Angular& angular(const Orbit& row, const Orbit& column);
+  const Angular* known_angular(std::uint64_t key);  // nullptr when not worked out yet
+  AngularValues angular_values(const Orbit& row, const Orbit& column);
+  const Surd& reduced(int jh_row, int jh_column);
+  const Shell& shell(const Orbit& row, const Orbit& column);
+  Shell shell_values(const Orbit& row, const Orbit& column);
+  // The value of `key`: from the object's own table `own`, made by
+  // `make()` when missing; with shared factors, from the shared table (the
+  // object remembers in `seen` where), made and given to it when missing.
+  template <class Value, class Make>
+  const Value& find_or_make(std::unordered_map<std::uint64_t, Value>& own,
+                            std::unordered_map<std::uint64_t, const Value*>& seen,
+                            std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
+                            std::uint64_t key, Make&& make);
+  double round(const ExactNumber& x);
+  static ExactNumber quadrupole_value(const Radial& r, const AngularValues& a, int k);
+  double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);
+
+  std::unordered_map<CoefficientKey, Surd, CoefficientHash> coefficients_;
+  std::unordered_map<std::uint64_t, Radial> radials_;
+  std::unordered_map<std::uint64_t, Angular> angulars_;
+  std::unordered_map<std::uint64_t, Surd> reduced_;
+  std::unordered_map<std::uint64_t, Shell> shells_;
+  std::unordered_map<std::uint64_t, const Radial*> radials_seen_;
+  std::unordered_map<std::uint64_t, const Angular*> angulars_seen_;
+  std::unordered_map<std::uint64_t, const Shell*> shells_seen_;
+  RoundingCounts counts_;
+  std::shared_ptr<SharedFactors> shared_;
+  bool fast_path_ = true;
+};
+
+}  // namespace spme::exact
