@@ -69,6 +69,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        [&](std::string_view v) {
          if (v.empty()) throw UsageError("-o needs a path");
          o.output = std::string(v);
+      {"--force", false, [&](std::string_view) { o.force = true; }},
        }},
       {"--format", true,
        [&](std::string_view v) {

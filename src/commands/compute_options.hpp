@@ -32,6 +32,7 @@ struct ComputeOptions {
   int threads = 0;                  // 0: every core
   std::string output = "-";         // "-": standard output
   ComputeFormat format = ComputeFormat::csv;
+  bool force = false;               // --force: an existing output is replaced
   ValueKind values = ValueKind::exact;
 };
 

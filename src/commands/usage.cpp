@@ -126,7 +126,8 @@ Exit status:
            unreadable or malformed, or a usage error
     run DIR...: 0 every run complete, 1 at least one failed
     deck:  0 written, 1 a basis, an option or a file was refused
-    compute: 0 written, 1 a basis, deck or output could not be used
+    compute: 0 written, 1 a basis, deck or output could not be used (an
+           existing output without --force, or an input of the run)
     A usage error (an unknown command or option, a missing or extra
     argument) prints the usage line on the error stream and exits with 1
     (diff: 2).
@@ -209,13 +210,13 @@ std::string_view deck_help() {
 std::string_view compute_usage() {
   return "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
          "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
-         "         [--output PATH] [--format csv|json|mtx|hdf5] [--values exact|legacy]\n";
+         "         [--output PATH [--force]] [--format csv|json|mtx|hdf5] [--values exact|legacy]\n";
 }
 
 std::string_view compute_help() {
   static const std::string text = joined({R"(usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]
          [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]
-         [--output PATH] [--format csv|json|mtx|hdf5] [--values exact|legacy]
+         [--output PATH [--force]] [--format csv|json|mtx|hdf5] [--values exact|legacy]
 
 Computes the single-particle elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ and R
 between the orbits of each set, with the states, signs and flags of the
@@ -259,7 +260,10 @@ What to compute:
 Output:
   --output PATH       the file to write (default "-": standard output, for
                       csv and json); written beside PATH and renamed when
-                      complete
+                      complete. An existing PATH (or basis companion) is
+                      refused; a stream (a pipe, a device) is written
+  --force             replace an existing PATH; a deck or basis file that
+                      this run reads is never replaced
   --format csv        set,operator,row,column,value lines under that header
                       (as spme show --format csv); with --output PATH the
                       basis goes to PATH with .csv replaced by .basis.csv:
