@@ -100,13 +100,21 @@ ComputedRun gather_sets(const ComputeOptions& options) {
     ComputedSet set;
     set.set = static_cast<int>(k) + 1;
     set.source = operand.text;
-    set.orbits = operand.is_file ? read_basis_file(operand.text)
-                                 : parse_basis_notation(operand.text, options.projections);
+    // The line of each orbit of a basis file, for the diagnostics.
+    std::vector<long> lines;
+    if (operand.is_file) {
+      for (const BasisEntry& entry : read_basis_entries(operand.text)) {
+        set.orbits.push_back(entry.orbit);
+        lines.push_back(entry.line);
+      }
+    } else {
+      set.orbits = parse_basis_notation(operand.text, options.projections);
+    }
     set.radial_phase = options.radial_phase;
     set.sx_only = options.sx_only;
     set.operators = operator_slots(options.operators, false, false);
     check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values,
-                 [](std::size_t) { return std::pair<long, int>{0, 0}; });
+                 [&](std::size_t k) { return std::pair<long, int>{lines.empty() ? 0 : lines[k], 0}; });
     run.sets.push_back(std::move(set));
   }
   return run;

@@ -484,4 +484,14 @@ TEST(ComputeOutput, FileSizeLimitLeavesTheEarlierPairAsItWas) {
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
+// A basis file's diagnostics name the line of the orbit.
+TEST(ComputeBases, DiagnosticsOfABasisFileNameItsLine) {
+  ScratchDir dir;
+  write_file(dir / "f.txt", "# two orbits\n0s1/2 m=1/2\n50s1/2 m=1/2\n");
+  const auto result = run_in_dir(dir.path(), "compute --file f.txt --values legacy");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("spme: f.txt:3: orbit 2 (50s1/2 m=1/2) of set 1: N = 2(n - 1) + l = 100", 0), 0u)
+      << result.err;
+}
+
 }  // namespace
