@@ -7,6 +7,7 @@
 #include "elements/legacy_limits.hpp"
 #include "exact/physical_orbit.hpp"
 #include "records/units.hpp"
+#include "support/file_error.hpp"
 
 namespace spme {
 namespace {
@@ -66,6 +67,10 @@ void add_deck_sets(ComputedRun& run, const ComputeOptions& options, DeckKind kin
     deck = read_deck(1, kind);
   }
   if (deck.failure) throw *deck.failure;
+  // The flag leaves SY and SZ out of every set: asking for them would give
+  // nothing without a word.
+  if (kind == DeckKind::pass_one && deck.sx_only() && names_sy_or_sz(options))
+    throw FileError(file, "the spin-extent flag is 1, which leaves out SY and SZ, and --ops names them");
   for (std::size_t s = 0; s < deck.sets.size(); ++s) {
     const DeckSet& read = deck.sets[s];
     if (read.orbits.empty()) continue;

@@ -30,6 +30,11 @@ OperatorChoice parse_operator_list(std::string_view list) {
   return choice;
 }
 
+bool names_sy_or_sz(const ComputeOptions& options) {
+  return options.operators_given && (options.operators.test(index_of(ElementOperator::sy)) ||
+                                     options.operators.test(index_of(ElementOperator::sz)));
+}
+
 ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   ComputeOptions o;
   bool phase_given = false;
@@ -52,13 +57,18 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        }},
       {"--phase", false, [&](std::string_view) { o.radial_phase = phase_given = true; }},
       {"--spin-extent", false, [&](std::string_view) { o.sx_only = phase_given = true; }},
-      {"--ops", true, [&](std::string_view v) { o.operators = parse_operator_list(v); }},
+      {"--ops", true,
+       [&](std::string_view v) {
+         o.operators = parse_operator_list(v);
+         o.operators_given = true;
+       }},
       {"--threshold", true,
        [&](std::string_view v) {
          const double x = parse_double_option("--threshold", v);
          if (x < 0) throw UsageError("--threshold takes a magnitude of 0 or more");
          o.threshold = x;
        }},
+      {"--force", false, [&](std::string_view) { o.force = true; }},
       {"--threads", true, [&](std::string_view v) { o.threads = parse_int_option("--threads", v, 1, 1024); }},
       {"--output", true,
        [&](std::string_view v) {
@@ -69,7 +79,6 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        [&](std::string_view v) {
          if (v.empty()) throw UsageError("-o needs a path");
          o.output = std::string(v);
-      {"--force", false, [&](std::string_view) { o.force = true; }},
        }},
       {"--format", true,
        [&](std::string_view v) {
@@ -93,6 +102,8 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   if (o.deck && !o.bases.empty()) throw UsageError("--deck takes the sets from the decks: no basis besides it");
   if (o.deck && phase_given) throw UsageError("--phase and --spin-extent come from the decks' headers with --deck");
   if (!o.deck && o.bases.empty()) throw UsageError("no basis: give shells, --file FILE or --deck DIR");
+  if (o.sx_only && names_sy_or_sz(o))
+    throw UsageError("--spin-extent leaves out SY and SZ, and --ops names them: drop one of the two");
   if ((o.format == ComputeFormat::mtx || o.format == ComputeFormat::hdf5) && o.output == "-")
     throw UsageError("--format mtx and hdf5 need --output PATH");
   return o;

@@ -239,7 +239,8 @@ The sets:
   --phase             Y* and R carry (-1)^(n_row + n_column) (the decks'
                       phase flag; not with --deck)
   --spin-extent       leave out SY and SZ (the decks' spin-extent flag 1;
-                      not with --deck)
+                      not with --deck); --ops naming SY or SZ with it, or
+                      with a deck whose flag is 1, is refused
 
 What to compute:
   --ops LIST          operators, e.g. Y0,JX,R (default: all eleven)

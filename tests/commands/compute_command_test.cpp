@@ -494,4 +494,23 @@ TEST(ComputeBases, DiagnosticsOfABasisFileNameItsLine) {
       << result.err;
 }
 
+// SY and SZ asked for together with the spin-extent flag, which leaves them
+// out, is refused with the reason rather than answered with nothing.
+TEST(ComputeBases, SpinExtentFlagAndSyOrSzAreRefused) {
+  ScratchDir dir;
+  for (const char* ops : {"SY", "SX,SZ"}) {
+    const auto result = run_in_dir(dir.path(), std::string("compute 0p --spin-extent --ops ") + ops);
+    EXPECT_EQ(result.status, 1) << ops;
+    EXPECT_EQ(result.err.rfind("spme: compute: --spin-extent leaves out SY and SZ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("usage: spme compute"), std::string::npos);
+  }
+  ASSERT_EQ(run_in_dir(dir.path(), "deck 0p --spin-extent").status, 0);
+  const auto deck = run_in_dir(dir.path(), "compute --deck . --ops SZ");
+  EXPECT_EQ(deck.status, 1);
+  EXPECT_EQ(deck.err, "spme: tamu.dat: the spin-extent flag is 1, which leaves out SY and SZ, and --ops names them\n");
+  // Without --ops the flag still gives SX alone.
+  const auto all = run_in_dir(dir.path(), "compute --deck .");
+  EXPECT_EQ(all.status, 0) << all.err;
+}
+
 }  // namespace
