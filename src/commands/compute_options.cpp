@@ -1,6 +1,7 @@
 #include "commands/compute_options.hpp"
 
 #include "commands/options.hpp"
+#include "output/hdf5_file.hpp"
 
 namespace spme {
 
@@ -104,6 +105,10 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   if (!o.deck && o.bases.empty()) throw UsageError("no basis: give shells, --file FILE or --deck DIR");
   if (o.sx_only && names_sy_or_sz(o))
     throw UsageError("--spin-extent leaves out SY and SZ, and --ops names them: drop one of the two");
+  // Said before any work rather than after all of it.
+  if (o.format == ComputeFormat::hdf5 && !hdf5_available())
+    throw UsageError("--format hdf5: this build of spme has no HDF5 output (build it with the HDF5 library, Debian's "
+                     "libhdf5-dev)");
   if ((o.format == ComputeFormat::mtx || o.format == ComputeFormat::hdf5) && o.output == "-")
     throw UsageError("--format mtx and hdf5 need --output PATH");
   return o;

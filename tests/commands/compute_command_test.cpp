@@ -513,4 +513,14 @@ TEST(ComputeBases, SpinExtentFlagAndSyOrSzAreRefused) {
   EXPECT_EQ(all.status, 0) << all.err;
 }
 
+// A build without HDF5 refuses --format hdf5 before reading or computing.
+TEST(ComputeOutput, Hdf5RefusedAtOnceWithoutTheLibrary) {
+  if (spme::hdf5_available()) GTEST_SKIP() << "this build has the HDF5 output";
+  ScratchDir dir;
+  const auto result = run_in_dir(dir.path(), "compute --deck nowhere --format hdf5 -o out.h5");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("spme: compute: --format hdf5: this build of spme has no HDF5 output", 0), 0u)
+      << result.err;
+}
+
 }  // namespace
