@@ -247,7 +247,9 @@ What to compute:
   --threshold X       keep elements of magnitude X or more, for every
                       operator (default 1e-10, and 1e-7 for R, as the batch
                       run); 0 keeps every element that is not zero
-  --threads N         threads of the pair loop (default: every core); the
+  --threads N         threads of the pair loop, 1 to 1024 (default: every
+                      core); no more are started than there are blocks of
+                      16 rows (a set below 1024 orbits runs on one); the
                       output does not depend on it
   --values exact      the exact values (default): exact Clebsch-Gordan
                       coefficients and Gamma values, the true pi, no Y* or R

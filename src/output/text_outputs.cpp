@@ -170,7 +170,8 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
       }
     };
 #ifdef _OPENMP
-    const int team = threads > 0 ? threads : omp_get_max_threads();
+    // No more threads than pieces in the window: none started without work.
+    const int team = std::min(threads > 0 ? threads : omp_get_max_threads(), count);
 #pragma omp parallel for schedule(static, 1) num_threads(team) if (team > 1 && count > 1 && pieces.size() > window)
     for (int k = 0; k < count; ++k) render(k);
 #else
