@@ -52,9 +52,9 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        }},
       {"--projections", true,
        [&](std::string_view v) {
-         if (v == "positive") o.projections = Projections::positive;
-         else if (v == "all") o.projections = Projections::all;
-         else throw UsageError("--projections takes positive or all");
+         const std::optional<Projections> named = projections_named(v);
+         if (!named) throw UsageError("--projections takes positive or all");
+         o.projections = *named;
        }},
       {"--phase", false, [&](std::string_view) { o.radial_phase = phase_given = true; }},
       {"--spin-extent", false, [&](std::string_view) { o.sx_only = phase_given = true; }},
