@@ -12,6 +12,7 @@
 #include "commands/usage.hpp"
 #include "elements/element_operator.hpp"
 #include "elements/engine.hpp"
+#include "output/basis_table.hpp"
 #include "output/hdf5_file.hpp"
 #include "output/matrix_market.hpp"
 #include "output/text_outputs.hpp"
@@ -124,7 +125,7 @@ void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostr
   // replaces anything, and both targets change or neither.
   write_elements_csv(run, sink, options.threads);
   AtomicFile basis(basis_companion_path(options.output), existing_of(options));
-  basis.write(basis_csv_with_sources(run));
+  basis.write(basis_csv(run));
   AtomicFile* const together[] = {&elements, &basis};
   commit_files_together(together);
 }
