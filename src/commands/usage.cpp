@@ -210,13 +210,15 @@ std::string_view deck_help() {
 std::string_view compute_usage() {
   return "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
          "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
-         "         [--output PATH [--force]] [--format csv|json|mtx|hdf5] [--values exact|legacy]\n";
+         "         [--output PATH [--force]] [--format csv|json|mtx|hdf5]\n"
+         "         [--values exact|legacy]\n";
 }
 
 std::string_view compute_help() {
   static const std::string text = joined({R"(usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]
          [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]
-         [--output PATH [--force]] [--format csv|json|mtx|hdf5] [--values exact|legacy]
+         [--output PATH [--force]] [--format csv|json|mtx|hdf5]
+         [--values exact|legacy]
 
 Computes the single-particle elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ and R
 between the orbits of each set, with the states, signs and flags of the
