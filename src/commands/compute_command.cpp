@@ -79,6 +79,7 @@ bool is_stream(const std::filesystem::path& path) {
 // atomic writes refuse again a target that appears meanwhile.
 void check_targets(const ComputeOptions& options) {
   if (options.output == "-") return;
+  if (is_stream(options.output)) return;
   std::vector<std::string> targets = {options.output};
   if (options.format == ComputeFormat::csv) targets.push_back(basis_companion_path(options.output));
   const std::vector<std::filesystem::path> inputs = input_files(options);
@@ -116,8 +117,11 @@ void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostr
   }
   AtomicFile elements(options.output, existing_of(options));
   const ByteSink sink = [&](std::string_view bytes) { elements.write(bytes); };
-  if (!csv) {
-    write_elements_json(run, sink);
+  // A stream (a pipe, /dev/null) gets the elements alone, as standard
+  // output does: a companion named after a device would be a stray file
+  // beside it (/dev/null.basis.csv).
+  if (!csv || elements.renamed_onto().empty()) {
+    csv ? write_elements_csv(run, sink, options.threads) : write_elements_json(run, sink);
     elements.commit();
     return;
   }

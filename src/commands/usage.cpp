@@ -273,6 +273,7 @@ Output:
                       (as spme show --format csv); with --output PATH the
                       basis goes to PATH with .csv replaced by .basis.csv:
                       set,source,index,n,l,jh,mh,label,projection
+                      (none beside a stream such as a pipe)
   --format json       one document: values, passes (deck), sets with their
                       orbits (n, l, jh, mh, label, projection) and operators
                       with threshold and [row, column, value] triples

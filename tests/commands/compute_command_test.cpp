@@ -462,6 +462,15 @@ TEST(ComputeKeepsExisting, ForceReplacesAndStreamsAreWritten) {
   EXPECT_EQ(read_file(dir / "out.basis.csv").rfind("set,source,index,", 0), 0u);
   const auto device = run_in_dir(dir.path(), "compute 0p --format json -o /dev/null");
   EXPECT_EQ(device.status, 0) << device.err;
+  // A named pipe gets the CSV elements, and no basis companion is made
+  // beside it: a stream has none, as standard output has none.
+  ASSERT_EQ(run_in_dir(dir.path(), "-c 'mkfifo pipe.csv'", "/bin/sh").status, 0);
+  const auto pipe = run_in_dir(
+      dir.path(), "-c \"cat pipe.csv > got & '" + std::string(SPME_EXECUTABLE) + "' compute 0p -o pipe.csv; s=$?; wait; exit $s\"",
+      "/bin/sh");
+  EXPECT_EQ(pipe.status, 0) << pipe.err;
+  EXPECT_EQ(read_file(dir / "got"), run_in_dir(dir.path(), "compute 0p").out);
+  EXPECT_FALSE(fs::exists(dir / "pipe.basis.csv"));
 }
 
 // A write refused by the file-size limit leaves the earlier CSV and its
