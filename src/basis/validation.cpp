@@ -15,11 +15,16 @@ std::string place_text(const BasisPlace& place) {
 }  // namespace
 
 std::string unphysical_reason(const Orbit& orbit) {
-  if (orbit.n < 1) return "n counts from 1";
-  if (orbit.l < 0) return "l is negative";
-  // j = l + 1/2 or l - 1/2, and j is at least 1/2.
-  if (orbit.jh < 1 || (orbit.jh != orbit.l && orbit.jh != orbit.l + 1)) return "jh is neither l nor l + 1";
-  if (orbit.mh < 1 - orbit.jh || orbit.mh > orbit.jh) return "mh lies outside 1 - jh .. jh";
+  const std::optional<OrbitRule> broken = broken_orbit_rule(orbit);
+  if (!broken) return {};
+  switch (*broken) {
+    case OrbitRule::n_from_one: return "n counts from 1";
+    case OrbitRule::l_not_negative: return "l is negative";
+    // j = l + 1/2 or l - 1/2, and j is at least 1/2.
+    case OrbitRule::jh_is_l_or_l_plus_one:
+    case OrbitRule::jh_at_least_one: return "jh is neither l nor l + 1";
+    case OrbitRule::mh_within_j: return "mh lies outside 1 - jh .. jh";
+  }
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include "elements/legacy_limits.hpp"
 #include "exact/physical_orbit.hpp"
 #include "records/units.hpp"
+#include "support/file_error.hpp"
 
 namespace spme {
 namespace {
@@ -66,6 +67,10 @@ void add_deck_sets(ComputedRun& run, const ComputeOptions& options, DeckKind kin
     deck = read_deck(1, kind);
   }
   if (deck.failure) throw *deck.failure;
+  // The flag leaves SY and SZ out of every set: asking for them would give
+  // nothing without a word.
+  if (kind == DeckKind::pass_one && deck.sx_only() && names_sy_or_sz(options))
+    throw FileError(file, "the spin-extent flag is 1, which leaves out SY and SZ, and --ops names them");
   for (std::size_t s = 0; s < deck.sets.size(); ++s) {
     const DeckSet& read = deck.sets[s];
     if (read.orbits.empty()) continue;
@@ -100,13 +105,21 @@ ComputedRun gather_sets(const ComputeOptions& options) {
     ComputedSet set;
     set.set = static_cast<int>(k) + 1;
     set.source = operand.text;
-    set.orbits = operand.is_file ? read_basis_file(operand.text)
-                                 : parse_basis_notation(operand.text, options.projections);
+    // The line of each orbit of a basis file, for the diagnostics.
+    std::vector<long> lines;
+    if (operand.is_file) {
+      for (const BasisEntry& entry : read_basis_entries(operand.text)) {
+        set.orbits.push_back(entry.orbit);
+        lines.push_back(entry.line);
+      }
+    } else {
+      set.orbits = parse_basis_notation(operand.text, options.projections);
+    }
     set.radial_phase = options.radial_phase;
     set.sx_only = options.sx_only;
     set.operators = operator_slots(options.operators, false, false);
     check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values,
-                 [](std::size_t) { return std::pair<long, int>{0, 0}; });
+                 [&](std::size_t k) { return std::pair<long, int>{lines.empty() ? 0 : lines[k], 0}; });
     run.sets.push_back(std::move(set));
   }
   return run;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 #include <ostream>
 
 #include "basis/basis.hpp"
@@ -10,11 +12,14 @@
 #include "commands/usage.hpp"
 #include "elements/element_operator.hpp"
 #include "elements/engine.hpp"
+#include "output/basis_table.hpp"
 #include "output/hdf5_file.hpp"
 #include "output/matrix_market.hpp"
 #include "output/text_outputs.hpp"
 #include "records/record_error.hpp"
+#include "commands/paths.hpp"
 #include "support/atomic_file.hpp"
+#include "support/atomic_files.hpp"
 
 namespace spme {
 namespace {
@@ -46,6 +51,61 @@ exact::RoundingCounts compute_all(ComputedRun& run, const ComputeOptions& option
   return rounding;
 }
 
+Existing existing_of(const ComputeOptions& options) { return options.force ? Existing::replace : Existing::refuse; }
+
+// The files this run reads: an output never replaces one of them, not even
+// with --force (`--deck . -o tamu.dat` would replace the deck it reads).
+std::vector<std::filesystem::path> input_files(const ComputeOptions& options) {
+  std::vector<std::filesystem::path> inputs;
+  if (options.deck) {
+    for (const char* name : {"tamu.dat", "tamur.dat"}) inputs.emplace_back(path_in(*options.deck, name));
+  }
+  for (const BasisOperand& operand : options.bases)
+    if (operand.is_file) inputs.emplace_back(operand.text);
+  return inputs;
+}
+
+// Whether `path` is a device, a pipe or a socket (its links followed):
+// a stream is written, never refused.
+bool is_stream(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const auto status = std::filesystem::status(path, ignored);
+  return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+// Refuses, before any work, an output target that is an input of this run
+// (or a directory holding one), or one that exists without --force. The
+// atomic writes refuse again a target that appears meanwhile.
+void check_targets(const ComputeOptions& options) {
+  if (options.output == "-") return;
+  if (is_stream(options.output)) return;
+  std::vector<std::string> targets = {options.output};
+  if (options.format == ComputeFormat::csv) targets.push_back(basis_companion_path(options.output));
+  const std::vector<std::filesystem::path> inputs = input_files(options);
+  for (const std::string& target : targets) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ignored)) || is_stream(target)) continue;
+    const auto holds = [&](const std::filesystem::path& input) {
+      std::error_code error;
+      if (std::filesystem::equivalent(target, input, error)) return true;
+      if (!std::filesystem::is_directory(target, error)) return false;
+      // An input inside the directory the output would replace.
+      const std::filesystem::path folder = std::filesystem::weakly_canonical(target, error);
+      const std::filesystem::path file = std::filesystem::weakly_canonical(input, error);
+      if (error) return false;
+      const auto mismatch = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+      return mismatch.first == folder.end();
+    };
+    // A file output cannot replace a directory, --force or not.
+    if (options.format != ComputeFormat::mtx && std::filesystem::is_directory(target, ignored))
+      throw FileError(target, "is a directory");
+    if (std::any_of(inputs.begin(), inputs.end(), holds))
+      throw FileError(target, "is an input of this run; not overwritten");
+    if (!options.force) throw FileError(target, "exists; not overwritten (--force replaces it)");
+  }
+}
+
 void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostream& out) {
   const bool csv = options.format == ComputeFormat::csv;
   if (options.output == "-") {
@@ -55,20 +115,23 @@ void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostr
     if (!out) throw FileError("standard output", "cannot write");
     return;
   }
-  // Both files are written whole beside their targets before either
-  // replaces anything.
-  AtomicFile elements(options.output, Existing::replace);
+  AtomicFile elements(options.output, existing_of(options));
   const ByteSink sink = [&](std::string_view bytes) { elements.write(bytes); };
-  if (!csv) {
-    write_elements_json(run, sink);
+  // A stream (a pipe, /dev/null) gets the elements alone, as standard
+  // output does: a companion named after a device would be a stray file
+  // beside it (/dev/null.basis.csv).
+  if (!csv || elements.renamed_onto().empty()) {
+    csv ? write_elements_csv(run, sink, options.threads) : write_elements_json(run, sink);
     elements.commit();
     return;
   }
+  // Both files are written whole beside their targets before either
+  // replaces anything, and both targets change or neither.
   write_elements_csv(run, sink, options.threads);
-  AtomicFile basis(basis_companion_path(options.output), Existing::replace);
-  basis.write(basis_csv_with_sources(run));
-  basis.commit();
-  elements.commit();
+  AtomicFile basis(basis_companion_path(options.output), existing_of(options));
+  basis.write(basis_csv(run));
+  AtomicFile* const together[] = {&elements, &basis};
+  commit_files_together(together);
 }
 
 bool same_orbits(const std::vector<Orbit>& a, const std::vector<Orbit>& b) {
@@ -110,10 +173,10 @@ void write_output(ComputedRun run, const ComputeOptions& options, std::ostream& 
     case ComputeFormat::csv:
     case ComputeFormat::json: write_text(run, options, out); break;
     case ComputeFormat::mtx:
-      write_matrix_market(one_basis_per_set(std::move(run), options.output), options.output, Existing::replace);
+      write_matrix_market(one_basis_per_set(std::move(run), options.output), options.output, existing_of(options));
       break;
     case ComputeFormat::hdf5:
-      write_hdf5(one_basis_per_set(std::move(run), options.output), options.output, Existing::replace);
+      write_hdf5(one_basis_per_set(std::move(run), options.output), options.output, existing_of(options));
       break;
   }
 }
@@ -133,6 +196,7 @@ int compute_command(std::span<const std::string_view> args, std::ostream& out, s
     return 1;
   }
   try {
+    check_targets(options);
     ComputedRun run = gather_sets(options);
     const exact::RoundingCounts rounding = compute_all(run, options);
     write_output(std::move(run), options, out);

@@ -1,6 +1,7 @@
 #include "commands/compute_options.hpp"
 
 #include "commands/options.hpp"
+#include "output/hdf5_file.hpp"
 
 namespace spme {
 
@@ -30,6 +31,11 @@ OperatorChoice parse_operator_list(std::string_view list) {
   return choice;
 }
 
+bool names_sy_or_sz(const ComputeOptions& options) {
+  return options.operators_given && (options.operators.test(index_of(ElementOperator::sy)) ||
+                                     options.operators.test(index_of(ElementOperator::sz)));
+}
+
 ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   ComputeOptions o;
   bool phase_given = false;
@@ -46,19 +52,24 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        }},
       {"--projections", true,
        [&](std::string_view v) {
-         if (v == "positive") o.projections = Projections::positive;
-         else if (v == "all") o.projections = Projections::all;
-         else throw UsageError("--projections takes positive or all");
+         const std::optional<Projections> named = projections_named(v);
+         if (!named) throw UsageError("--projections takes positive or all");
+         o.projections = *named;
        }},
       {"--phase", false, [&](std::string_view) { o.radial_phase = phase_given = true; }},
       {"--spin-extent", false, [&](std::string_view) { o.sx_only = phase_given = true; }},
-      {"--ops", true, [&](std::string_view v) { o.operators = parse_operator_list(v); }},
+      {"--ops", true,
+       [&](std::string_view v) {
+         o.operators = parse_operator_list(v);
+         o.operators_given = true;
+       }},
       {"--threshold", true,
        [&](std::string_view v) {
          const double x = parse_double_option("--threshold", v);
          if (x < 0) throw UsageError("--threshold takes a magnitude of 0 or more");
          o.threshold = x;
        }},
+      {"--force", false, [&](std::string_view) { o.force = true; }},
       {"--threads", true, [&](std::string_view v) { o.threads = parse_int_option("--threads", v, 1, 1024); }},
       {"--output", true,
        [&](std::string_view v) {
@@ -92,6 +103,12 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   if (o.deck && !o.bases.empty()) throw UsageError("--deck takes the sets from the decks: no basis besides it");
   if (o.deck && phase_given) throw UsageError("--phase and --spin-extent come from the decks' headers with --deck");
   if (!o.deck && o.bases.empty()) throw UsageError("no basis: give shells, --file FILE or --deck DIR");
+  if (o.sx_only && names_sy_or_sz(o))
+    throw UsageError("--spin-extent leaves out SY and SZ, and --ops names them: drop one of the two");
+  // Said before any work rather than after all of it.
+  if (o.format == ComputeFormat::hdf5 && !hdf5_available())
+    throw UsageError("--format hdf5: this build of spme has no HDF5 output (build it with the HDF5 library, Debian's "
+                     "libhdf5-dev)");
   if ((o.format == ComputeFormat::mtx || o.format == ComputeFormat::hdf5) && o.output == "-")
     throw UsageError("--format mtx and hdf5 need --output PATH");
   return o;

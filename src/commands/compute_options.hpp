@@ -28,15 +28,20 @@ struct ComputeOptions {
   bool radial_phase = false;  // --phase
   bool sx_only = false;       // --spin-extent
   OperatorChoice operators = all_operators();
+  bool operators_given = false;     // --ops named them
   std::optional<double> threshold;  // one for every operator; default: the batch run's
   int threads = 0;                  // 0: every core
   std::string output = "-";         // "-": standard output
+  bool force = false;               // --force: an existing output is replaced
   ComputeFormat format = ComputeFormat::csv;
   ValueKind values = ValueKind::exact;
 };
 
 // Throws UsageError.
 ComputeOptions parse_compute_options(std::span<const std::string_view> args);
+
+// Whether --ops names SY or SZ, which the spin-extent flag leaves out.
+bool names_sy_or_sz(const ComputeOptions& options);
 
 // "Y0,JX,R" or "Y0 JX R" (any mix of commas and blanks), each label once.
 OperatorChoice parse_operator_list(std::string_view list);

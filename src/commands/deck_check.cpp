@@ -116,20 +116,37 @@ class DeckChecker {
   void check_physical(std::size_t s, const DeckSet& set, std::size_t i) {
     const Orbit& o = set.orbits[i];
     const std::string what = orbit_name(s, i) + " is not a physical state: ";
-    if (o.n < 1) warn_at(set, i, OrbitField::n, what + "n = " + std::to_string(o.n) + " is below 1");
-    if (o.l < 0) warn_at(set, i, OrbitField::l, what + "l = " + std::to_string(o.l) + " is negative");
-    if (o.jh != o.l && o.jh != o.l + 1) {
-      warn_at(set, i, OrbitField::jh,
-              what + "jh = " + std::to_string(o.jh) + " is neither l = " + std::to_string(o.l) +
-                  " nor l + 1 = " + std::to_string(o.l + 1));
-    } else if (o.jh < 1) {
-      warn_at(set, i, OrbitField::jh, what + "jh = " + std::to_string(o.jh) + " makes j = jh - 1/2 negative");
+    // Every rule broken, each at its own field: the next one is asked for
+    // from the rule after the last.
+    for (std::optional<OrbitRule> rule = broken_orbit_rule(o); rule;
+         rule = *rule == OrbitRule::mh_within_j
+                    ? std::nullopt
+                    : broken_orbit_rule(o, static_cast<OrbitRule>(static_cast<int>(*rule) + 1))) {
+      switch (*rule) {
+        case OrbitRule::n_from_one:
+          warn_at(set, i, OrbitField::n, what + "n = " + std::to_string(o.n) + " is below 1");
+          break;
+        case OrbitRule::l_not_negative:
+          warn_at(set, i, OrbitField::l, what + "l = " + std::to_string(o.l) + " is negative");
+          break;
+        case OrbitRule::jh_is_l_or_l_plus_one:
+          warn_at(set, i, OrbitField::jh,
+                  what + "jh = " + std::to_string(o.jh) + " is neither l = " + std::to_string(o.l) +
+                      " nor l + 1 = " + std::to_string(o.l + 1));
+          // A jh below 1 too, and then no projection is possible: jh says it.
+          if (o.jh < 1) return;
+          break;
+        case OrbitRule::jh_at_least_one:
+          warn_at(set, i, OrbitField::jh, what + "jh = " + std::to_string(o.jh) + " makes j = jh - 1/2 negative");
+          // With jh below 1 no projection is possible; jh says it already.
+          return;
+        case OrbitRule::mh_within_j:
+          warn_at(set, i, OrbitField::mh,
+                  what + "mh = " + std::to_string(o.mh) + " lies outside 1 - jh .. jh = " +
+                      std::to_string(1 - o.jh) + " .. " + std::to_string(o.jh));
+          break;
+      }
     }
-    // With jh below 1 no projection is possible; jh says it already.
-    if (o.jh >= 1 && (o.mh < 1 - o.jh || o.mh > o.jh))
-      warn_at(set, i, OrbitField::mh,
-              what + "mh = " + std::to_string(o.mh) + " lies outside 1 - jh .. jh = " + std::to_string(1 - o.jh) +
-                  " .. " + std::to_string(o.jh));
   }
 
   // The echo gives l and jh one column each; the projection table gives the

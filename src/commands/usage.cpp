@@ -126,7 +126,8 @@ Exit status:
            unreadable or malformed, or a usage error
     run DIR...: 0 every run complete, 1 at least one failed
     deck:  0 written, 1 a basis, an option or a file was refused
-    compute: 0 written, 1 a basis, deck or output could not be used
+    compute: 0 written, 1 a basis, deck or output could not be used (an
+           existing output without --force, or an input of the run)
     A usage error (an unknown command or option, a missing or extra
     argument) prints the usage line on the error stream and exits with 1
     (diff: 2).
@@ -209,13 +210,15 @@ std::string_view deck_help() {
 std::string_view compute_usage() {
   return "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
          "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
-         "         [--output PATH] [--format csv|json|mtx|hdf5] [--values exact|legacy]\n";
+         "         [--output PATH [--force]] [--format csv|json|mtx|hdf5]\n"
+         "         [--values exact|legacy]\n";
 }
 
 std::string_view compute_help() {
   static const std::string text = joined({R"(usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]
          [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]
-         [--output PATH] [--format csv|json|mtx|hdf5] [--values exact|legacy]
+         [--output PATH [--force]] [--format csv|json|mtx|hdf5]
+         [--values exact|legacy]
 
 Computes the single-particle elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ and R
 between the orbits of each set, with the states, signs and flags of the
@@ -238,14 +241,17 @@ The sets:
   --phase             Y* and R carry (-1)^(n_row + n_column) (the decks'
                       phase flag; not with --deck)
   --spin-extent       leave out SY and SZ (the decks' spin-extent flag 1;
-                      not with --deck)
+                      not with --deck); --ops naming SY or SZ with it, or
+                      with a deck whose flag is 1, is refused
 
 What to compute:
   --ops LIST          operators, e.g. Y0,JX,R (default: all eleven)
   --threshold X       keep elements of magnitude X or more, for every
                       operator (default 1e-10, and 1e-7 for R, as the batch
                       run); 0 keeps every element that is not zero
-  --threads N         threads of the pair loop (default: every core); the
+  --threads N         threads of the pair loop, 1 to 1024 (default: every
+                      core); no more are started than there are blocks of
+                      16 rows (a set below 1024 orbits runs on one); the
                       output does not depend on it
   --values exact      the exact values (default): exact Clebsch-Gordan
                       coefficients and Gamma values, the true pi, no Y* or R
@@ -259,11 +265,15 @@ What to compute:
 Output:
   --output PATH       the file to write (default "-": standard output, for
                       csv and json); written beside PATH and renamed when
-                      complete
+                      complete. An existing PATH (or basis companion) is
+                      refused; a stream (a pipe, a device) is written
+  --force             replace an existing PATH; a deck or basis file that
+                      this run reads is never replaced
   --format csv        set,operator,row,column,value lines under that header
                       (as spme show --format csv); with --output PATH the
                       basis goes to PATH with .csv replaced by .basis.csv:
                       set,source,index,n,l,jh,mh,label,projection
+                      (none beside a stream such as a pipe)
   --format json       one document: values, passes (deck), sets with their
                       orbits (n, l, jh, mh, label, projection) and operators
                       with threshold and [row, column, value] triples

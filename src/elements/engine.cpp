@@ -145,8 +145,12 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
   std::optional<OrbitIndex> index;
   if (walk == PairWalk::selection_rules && exact_rules) index.emplace(orbits);
 
+  const int blocks = (n + rows_per_block - 1) / rows_per_block;
 #ifdef _OPENMP
-  const int threads = !exact_rules ? 1 : request.threads > 0 ? request.threads : omp_get_max_threads();
+  // No thread without a block of rows to work on: each would cost its own
+  // object of exact values and its stack for nothing.
+  const int asked = !exact_rules ? 1 : request.threads > 0 ? request.threads : omp_get_max_threads();
+  const int threads = std::max(1, std::min(asked, blocks));
   const bool parallel = threads > 1 && n >= rows_for_threads;
 #endif
   // One object of exact values per thread: each remembers the exact factors
@@ -171,7 +175,6 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
 #endif
   };
 
-  const int blocks = (n + rows_per_block - 1) / rows_per_block;
   std::vector<OperatorLists> block_lists(static_cast<std::size_t>(blocks));
   long rows_done = 0;
   const auto run_block = [&](int b) {

@@ -2,11 +2,6 @@
 
 namespace spme {
 
-bool is_physical(const Orbit& o) {
-  return o.n >= 1 && o.l >= 0 && o.jh >= 1 && (o.jh == o.l || o.jh == o.l + 1) && o.mh >= 1 - o.jh &&
-         o.mh <= o.jh;
-}
-
 std::optional<std::string> legacy_limit_problem(const Orbit& o) {
   if (!is_physical(o)) return std::nullopt;
   const long long quanta = 2LL * (o.n - 1) + o.l;

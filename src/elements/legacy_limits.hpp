@@ -28,9 +28,7 @@ inline constexpr LegacyLimits legacy_limits{.max_quanta = 98, .max_jh = 31};
 // radial element within them.
 inline constexpr double legacy_relative_error = 2e-12;
 
-// Whether the orbit is a physical state: n >= 1, l >= 0, jh = l or l + 1
-// (jh >= 1), |m| <= j.
-bool is_physical(const Orbit& orbit);
+// Whether the orbit is a physical state is is_physical (pass_one/orbit.hpp).
 
 // What is wrong with a physical orbit beyond the limits, e.g. "N = 2(n - 1)
 // + l = 100 is above 98, ..."; nothing for an

@@ -2,11 +2,10 @@
 
 #include <stdexcept>
 
-#include "algebra/parity.hpp"
-#include "algebra/radelm.hpp"
 #include "exact/exact_elements.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
+#include "pass_two/r_squared.hpp"
 
 namespace spme {
 namespace {
@@ -34,9 +33,8 @@ PairValues legacy_pair_values(const PreparedOrbit& row, const PreparedOrbit& col
     at(ElementOperator::sz) = a.sz;
   }
   if (request.r_squared) {
-    double r = radelm(2, row.n_from_zero, row.l, column.n_from_zero, column.l);
-    if (request.radial_phase) r = parity_sign(static_cast<long long>(row.n_from_zero) + column.n_from_zero) * r;
-    at(ElementOperator::r) = r;
+    at(ElementOperator::r) =
+        r_squared_element({row.n_from_zero, row.l}, {column.n_from_zero, column.l}, request.radial_phase);
   }
   return v;
 }

@@ -29,8 +29,7 @@ class NotPhysicalError : public std::runtime_error {
 
 // Whether `orbit` has exact elements (no reason given by why_not_exact).
 inline bool has_exact_elements(const Orbit& o) {
-  return o.n >= 1 && o.l >= 0 && (o.jh == o.l || o.jh == o.l + 1) && o.jh >= 1 && o.mh >= 1 - o.jh &&
-         o.mh <= o.jh && o.n <= largest_exact_quantum && o.l <= largest_exact_quantum;
+  return is_physical(o) && o.n <= largest_exact_quantum && o.l <= largest_exact_quantum;
 }
 
 // Throws NotPhysicalError unless `orbit` has exact elements.

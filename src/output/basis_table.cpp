@@ -4,20 +4,37 @@
 #include "commands/orbit_label.hpp"
 
 namespace spme {
+namespace {
+
+// A CSV field: quoted when it holds a comma, a quote or a line end (a
+// set's source is a notation or a file name, and may).
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  return out.append("\"");
+}
+
+}  // namespace
 
 std::string basis_csv(const ComputedRun& run) {
-  std::string text = "set,index,n,l,jh,mh,label,projection\n";
+  std::string out = "set,source,index,n,l,jh,mh,label,projection\n";
   for (const ComputedSet& set : run.sets) {
-    int index = 0;
-    for (const Orbit& orbit : set.orbits) {
-      // The labels hold letters, digits, '/', '=', '(', ')', '-' and one
-      // space: nothing CSV needs to quote.
-      text.append(std::to_string(set.set)).append(",").append(std::to_string(++index));
-      for (const int quantum : {orbit.n, orbit.l, orbit.jh, orbit.mh}) text.append(",").append(std::to_string(quantum));
-      text.append(",").append(orbit_label(orbit)).append(",").append(shortest_text(signed_projection(orbit))).append("\n");
+    const std::string source = csv_field(set.source);
+    for (std::size_t k = 0; k < set.orbits.size(); ++k) {
+      const Orbit& o = set.orbits[k];
+      out.append(std::to_string(set.set)).append(",").append(source).append(",");
+      out.append(std::to_string(k + 1));
+      for (const int quantum : {o.n, o.l, o.jh, o.mh}) out.append(",").append(std::to_string(quantum));
+      out.append(",").append(csv_field(orbit_label(o))).append(",");
+      append_shortest_text(out, signed_projection(o));
+      out.append("\n");
     }
   }
-  return text;
+  return out;
 }
 
 }  // namespace spme

@@ -38,17 +38,6 @@ class Buffered {
   std::string text_;
 };
 
-// A CSV field: quoted when it holds a comma, a quote or a line end.
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  return out.append("\"");
-}
-
 const char* value_kind_name(ValueKind kind) { return kind == ValueKind::legacy ? "legacy" : "exact"; }
 
 void append_orbit_json(std::string& out, const Orbit& o) {
@@ -170,7 +159,8 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
       }
     };
 #ifdef _OPENMP
-    const int team = threads > 0 ? threads : omp_get_max_threads();
+    // No more threads than pieces in the window: none started without work.
+    const int team = std::min(threads > 0 ? threads : omp_get_max_threads(), count);
 #pragma omp parallel for schedule(static, 1) num_threads(team) if (team > 1 && count > 1 && pieces.size() > window)
     for (int k = 0; k < count; ++k) render(k);
 #else
@@ -179,23 +169,6 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
 #endif
     for (int k = 0; k < count; ++k) sink(texts[static_cast<std::size_t>(k)]);
   }
-}
-
-std::string basis_csv_with_sources(const ComputedRun& run) {
-  std::string out = "set,source,index,n,l,jh,mh,label,projection\n";
-  for (const ComputedSet& set : run.sets) {
-    const std::string source = csv_field(set.source);
-    for (std::size_t k = 0; k < set.orbits.size(); ++k) {
-      const Orbit& o = set.orbits[k];
-      out.append(std::to_string(set.set)).append(",").append(source).append(",");
-      out.append(std::to_string(k + 1)).append(",").append(std::to_string(o.n)).append(",");
-      out.append(std::to_string(o.l)).append(",").append(std::to_string(o.jh)).append(",");
-      out.append(std::to_string(o.mh)).append(",").append(csv_field(orbit_label(o))).append(",");
-      append_shortest_text(out, signed_projection(o));
-      out.append("\n");
-    }
-  }
-  return out;
 }
 
 void write_elements_json(const ComputedRun& run, const ByteSink& sink) {

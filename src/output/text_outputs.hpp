@@ -1,7 +1,8 @@
 #pragma once
 // Computed elements as text other programs read: CSV in the layout of
 // `spme show --format csv` (with the basis in a companion CSV), and JSON in
-// the layout of `spme show --format json`, both at full precision.
+// the layout of `spme show --format json`, both at full precision. The CSV
+// basis companion is basis_csv (output/basis_table.hpp).
 
 #include <functional>
 #include <string>
@@ -19,10 +20,6 @@ using ByteSink = std::function<void(std::string_view bytes)>;
 // lines are rendered on `threads` threads (0: every core); the bytes do not
 // depend on it.
 void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int threads = 0);
-
-// "set,source,index,n,l,jh,mh,label,projection", then one line per orbit:
-// row and column k of set s are the orbit with index k of set s.
-std::string basis_csv_with_sources(const ComputedRun& run);
 
 // One JSON document: {"values": "legacy", "passes": [{"deck": ..., "sets":
 // [...]}]} where every set has its number, source, flags, its orbits (n, l,

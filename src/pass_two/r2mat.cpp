@@ -3,8 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "algebra/parity.hpp"
-#include "algebra/radelm.hpp"
+#include "pass_two/r_squared.hpp"
 #include "records/listing.hpp"
 #include "records/record_io.hpp"
 
@@ -67,8 +66,7 @@ void r2mat() {
         previous_column = &b;
         return previous;
       }
-      double r = radelm(2, a.n - 1, a.l, b.n - 1, b.l);
-      if (radial_phase) r = parity_sign(static_cast<long long>(a.n - 1) + (b.n - 1)) * r;
+      const double r = r_squared_element({a.n - 1, a.l}, {b.n - 1, b.l}, radial_phase);
       previous_row = &a;
       previous_column = &b;
       previous = r;

@@ -42,9 +42,10 @@ std::filesystem::path followed_links(std::filesystem::path path) {
 AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
     : target_(std::move(target)), existing_(existing) {
   const std::string name = target_.string();
-  if (existing_ == Existing::refuse && path_exists(target_)) throw FileError(name, "exists; not overwritten");
   const std::filesystem::path file = followed_links(target_);
   struct stat status {};
+  const bool stream = ::stat(file.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode);
+  if (existing_ == Existing::refuse && !stream && path_exists(target_)) throw FileError(name, "exists; not overwritten");
   if (::stat(file.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
     if (!S_ISREG(status.st_mode)) {
@@ -98,7 +99,7 @@ void AtomicFile::flush() {
   buffer_.clear();
 }
 
-void AtomicFile::commit() {
+void AtomicFile::finish() {
   if (fd_ >= 0) {
     flush();
     const int closed = ::close(fd_);
@@ -109,6 +110,10 @@ void AtomicFile::commit() {
       throw FileError(target_.string(), system_problem("cannot write", error));
     }
   }
+}
+
+void AtomicFile::commit() {
+  finish();
   if (temporary_.empty()) {  // a stream: nothing to rename
     committed_ = true;
     return;

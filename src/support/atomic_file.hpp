@@ -17,6 +17,7 @@ namespace spme {
 
 enum class Existing {
   refuse,   // an existing target is an error, checked at the start and at commit
+            // (a stream is written, not refused: it holds nothing to keep)
   replace,  // an existing target is replaced by commit()
 };
 
@@ -35,9 +36,17 @@ class AtomicFile {
   void write(std::string_view bytes);
 
   const std::filesystem::path& target() const noexcept { return target_; }
+  // The file commit() renames onto (the target with its links followed);
+  // empty for a stream, which is written directly.
+  const std::filesystem::path& renamed_onto() const noexcept { return renamed_onto_; }
 
-  // Writes what is buffered, closes the file and renames it onto the
-  // target. Throws FileError; the temporary file is then removed.
+  // Writes what is buffered and closes the file, so that every byte is
+  // known to be written before anything is renamed. Throws FileError; the
+  // temporary file is then removed.
+  void finish();
+
+  // finish(), then renames the file onto the target. Throws FileError; the
+  // temporary file is then removed.
   void commit();
 
  private:

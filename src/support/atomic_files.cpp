@@ -13,9 +13,11 @@ namespace {
 // replaced so that it can be put back; the name goes when the object does.
 class KeptOriginal {
  public:
+  // `target` is the file a commit renames onto, empty for a stream (which
+  // has nothing to keep or to put back).
   explicit KeptOriginal(const std::filesystem::path& target) : target_(target) {
     std::error_code ignored;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ignored))) return;
+    if (target.empty() || !std::filesystem::exists(std::filesystem::symlink_status(target, ignored))) return;
     const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
     std::string hidden = ".";
     hidden.append(target.filename().string()).append(".kept.XXXXXX");
@@ -40,7 +42,7 @@ class KeptOriginal {
   void restore() noexcept {
     if (kept_) {
       if (::rename(kept_->c_str(), target_.c_str()) == 0) kept_.reset();
-    } else {
+    } else if (!target_.empty()) {
       ::unlink(target_.c_str());
     }
   }
@@ -52,24 +54,31 @@ class KeptOriginal {
 
 }  // namespace
 
-void write_files_together(const std::vector<std::pair<std::filesystem::path, std::string>>& files,
-                          Existing existing) {
+void commit_files_together(std::span<AtomicFile* const> files) {
   // Every file complete beside its target before any target changes.
-  std::vector<std::unique_ptr<AtomicFile>> written;
-  for (const auto& [target, bytes] : files) {
-    written.push_back(std::make_unique<AtomicFile>(target, existing));
-    written.back()->write(bytes);
-  }
+  for (AtomicFile* file : files) file->finish();
   std::vector<std::unique_ptr<KeptOriginal>> originals;
-  for (const auto& file : written) originals.push_back(std::make_unique<KeptOriginal>(file->target()));
-  for (std::size_t i = 0; i < written.size(); ++i) {
+  for (AtomicFile* file : files) originals.push_back(std::make_unique<KeptOriginal>(file->renamed_onto()));
+  for (std::size_t i = 0; i < files.size(); ++i) {
     try {
-      written[i]->commit();
+      files[i]->commit();
     } catch (const FileError&) {
       for (std::size_t done = 0; done < i; ++done) originals[done]->restore();
       throw;
     }
   }
+}
+
+void write_files_together(const std::vector<std::pair<std::filesystem::path, std::string>>& files,
+                          Existing existing) {
+  std::vector<std::unique_ptr<AtomicFile>> written;
+  std::vector<AtomicFile*> pointers;
+  for (const auto& [target, bytes] : files) {
+    written.push_back(std::make_unique<AtomicFile>(target, existing));
+    written.back()->write(bytes);
+    pointers.push_back(written.back().get());
+  }
+  commit_files_together(pointers);
 }
 
 }  // namespace spme

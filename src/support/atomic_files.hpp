@@ -6,6 +6,7 @@
 // (the earlier file restored, or a new one removed).
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,11 @@
 #include "support/atomic_file.hpp"
 
 namespace spme {
+
+// Commits files already written through AtomicFile, all or none: every one
+// is finished (its bytes written and the file closed) before any target
+// changes. Throws FileError naming the target that failed.
+void commit_files_together(std::span<AtomicFile* const> files);
 
 // Writes every (target, bytes) pair, all or none. Throws FileError naming
 // the target that failed.

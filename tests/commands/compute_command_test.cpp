@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "output/hdf5_file.hpp"
 #include "records/fields.hpp"
 #include "support/run_in_dir.hpp"
 
@@ -367,6 +368,168 @@ print(files)
   const auto checked = run_in_dir(dir.path(), "check.py", "/usr/bin/python3");
   EXPECT_EQ(checked.status, 0) << checked.err;
   EXPECT_GE(std::atoi(checked.out.c_str()), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Every regular file under `root` (names relative to it) with its bytes.
+std::vector<std::pair<std::string, std::string>> files_under(const fs::path& root) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && !entry.is_symlink())
+      files.emplace_back(fs::relative(entry.path(), root).string(), read_file(entry.path()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+struct ExistingTarget {
+  std::string name;
+  std::string arguments;
+  std::string diagnostic;  // the whole error stream
+};
+
+void PrintTo(const ExistingTarget& target, std::ostream* out) { *out << target.arguments; }
+
+class ComputeKeepsExisting : public ::testing::TestWithParam<ExistingTarget> {};
+
+// An existing output is refused without --force, and a file this run reads
+// is never replaced, not even with --force (through a link either): one
+// line, status 1, and every file as it was.
+TEST_P(ComputeKeepsExisting, WithOneLineAndEveryFileAsItWas) {
+  ScratchDir dir;
+  copy_decks(reference / "p_shell", dir.path());
+  write_file(dir / "b.txt", "0p3/2 m=3/2\n");
+  write_file(dir / "out.csv", "earlier\n");
+  write_file(dir / "only.basis.csv", "earlier basis\n");
+  write_file(dir / "out.h5", "earlier\n");
+  fs::create_directory(dir / "mtx");
+  write_file(dir / "mtx" / "set1_Y0.mtx", "earlier\n");
+  fs::create_symlink("b.txt", dir / "link.csv");
+  const auto before = files_under(dir.path());
+  const auto result = run_in_dir(dir.path(), GetParam().arguments);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, GetParam().diagnostic);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(files_under(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComputeKeepsExisting,
+    ::testing::Values(
+        ExistingTarget{"csv", "compute 0p -o out.csv", "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
+        ExistingTarget{"basis_companion", "compute 0p -o only.csv",
+                       "spme: only.basis.csv: exists; not overwritten (--force replaces it)\n"},
+        ExistingTarget{"json", "compute 0p --format json -o out.csv",
+                       "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
+        ExistingTarget{"mtx_directory", "compute 0p --format mtx -o mtx",
+                       "spme: mtx: exists; not overwritten (--force replaces it)\n"},
+        ExistingTarget{"own_deck", "compute --deck . -o tamu.dat --force",
+                       "spme: tamu.dat: is an input of this run; not overwritten\n"},
+        ExistingTarget{"own_deck_json", "compute --deck . --format json -o tamur.dat --force",
+                       "spme: tamur.dat: is an input of this run; not overwritten\n"},
+        ExistingTarget{"own_basis_file", "compute --file b.txt -o b.txt --force",
+                       "spme: b.txt: is an input of this run; not overwritten\n"},
+        ExistingTarget{"own_basis_file_by_link", "compute --file b.txt -o link.csv --force",
+                       "spme: link.csv: is an input of this run; not overwritten\n"},
+        ExistingTarget{"directory_holding_the_decks", "compute --deck . --format mtx -o . --force",
+                       "spme: .: is an input of this run; not overwritten\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ComputeKeepsExisting, Hdf5FileWithoutForce) {
+  if (!spme::hdf5_available()) GTEST_SKIP() << "this build has no HDF5 output";
+  ScratchDir dir;
+  write_file(dir / "out.h5", "earlier\n");
+  const auto result = run_in_dir(dir.path(), "compute 0p --format hdf5 -o out.h5");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "spme: out.h5: exists; not overwritten (--force replaces it)\n");
+  EXPECT_EQ(read_file(dir / "out.h5"), "earlier\n");
+  const auto forced = run_in_dir(dir.path(), "compute 0p --format hdf5 -o out.h5 --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(read_file(dir / "out.h5"), "earlier\n");
+}
+
+// --force replaces an earlier output and its basis companion; a device is
+// a stream, written and never refused.
+TEST(ComputeKeepsExisting, ForceReplacesAndStreamsAreWritten) {
+  ScratchDir dir;
+  write_file(dir / "out.csv", "earlier\n");
+  write_file(dir / "out.basis.csv", "earlier basis\n");
+  const auto forced = run_in_dir(dir.path(), "compute 0p -o out.csv --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(read_file(dir / "out.csv"), run_in_dir(dir.path(), "compute 0p").out);
+  EXPECT_EQ(read_file(dir / "out.basis.csv").rfind("set,source,index,", 0), 0u);
+  const auto device = run_in_dir(dir.path(), "compute 0p --format json -o /dev/null");
+  EXPECT_EQ(device.status, 0) << device.err;
+  // A named pipe gets the CSV elements, and no basis companion is made
+  // beside it: a stream has none, as standard output has none.
+  ASSERT_EQ(run_in_dir(dir.path(), "-c 'mkfifo pipe.csv'", "/bin/sh").status, 0);
+  const auto pipe = run_in_dir(
+      dir.path(), "-c \"cat pipe.csv > got & '" + std::string(SPME_EXECUTABLE) + "' compute 0p -o pipe.csv; s=$?; wait; exit $s\"",
+      "/bin/sh");
+  EXPECT_EQ(pipe.status, 0) << pipe.err;
+  EXPECT_EQ(read_file(dir / "got"), run_in_dir(dir.path(), "compute 0p").out);
+  EXPECT_FALSE(fs::exists(dir / "pipe.basis.csv"));
+}
+
+// A write refused by the file-size limit leaves the earlier CSV and its
+// basis companion byte for byte as they were, and no hidden file: neither
+// is renamed before both are known to be written.
+TEST(ComputeOutput, FileSizeLimitLeavesTheEarlierPairAsItWas) {
+  ScratchDir dir;
+  ASSERT_EQ(run_in_dir(dir.path(), "compute 0s -o out.csv").status, 0);
+  const auto before = files_under(dir.path());
+  ASSERT_EQ(before.size(), 2u);
+  // 8 blocks of 512 bytes: room for the basis of N<=3 (40 orbits), not for
+  // its elements.
+  const auto result = run_in_dir(
+      dir.path(), "-c \"ulimit -f 8; exec '" + std::string(SPME_EXECUTABLE) + "' compute 'N<=3' --projections all -o out.csv --force\"",
+      "/bin/sh");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("spme: out.csv: cannot write", 0), 0u) << result.err;
+  EXPECT_EQ(files_under(dir.path()), before);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// A basis file's diagnostics name the line of the orbit.
+TEST(ComputeBases, DiagnosticsOfABasisFileNameItsLine) {
+  ScratchDir dir;
+  write_file(dir / "f.txt", "# two orbits\n0s1/2 m=1/2\n50s1/2 m=1/2\n");
+  const auto result = run_in_dir(dir.path(), "compute --file f.txt --values legacy");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("spme: f.txt:3: orbit 2 (50s1/2 m=1/2) of set 1: N = 2(n - 1) + l = 100", 0), 0u)
+      << result.err;
+}
+
+// SY and SZ asked for together with the spin-extent flag, which leaves them
+// out, is refused with the reason rather than answered with nothing.
+TEST(ComputeBases, SpinExtentFlagAndSyOrSzAreRefused) {
+  ScratchDir dir;
+  for (const char* ops : {"SY", "SX,SZ"}) {
+    const auto result = run_in_dir(dir.path(), std::string("compute 0p --spin-extent --ops ") + ops);
+    EXPECT_EQ(result.status, 1) << ops;
+    EXPECT_EQ(result.err.rfind("spme: compute: --spin-extent leaves out SY and SZ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("usage: spme compute"), std::string::npos);
+  }
+  ASSERT_EQ(run_in_dir(dir.path(), "deck 0p --spin-extent").status, 0);
+  const auto deck = run_in_dir(dir.path(), "compute --deck . --ops SZ");
+  EXPECT_EQ(deck.status, 1);
+  EXPECT_EQ(deck.err, "spme: tamu.dat: the spin-extent flag is 1, which leaves out SY and SZ, and --ops names them\n");
+  // Without --ops the flag still gives SX alone.
+  const auto all = run_in_dir(dir.path(), "compute --deck .");
+  EXPECT_EQ(all.status, 0) << all.err;
+}
+
+// A build without HDF5 refuses --format hdf5 before reading or computing.
+TEST(ComputeOutput, Hdf5RefusedAtOnceWithoutTheLibrary) {
+  if (spme::hdf5_available()) GTEST_SKIP() << "this build has the HDF5 output";
+  ScratchDir dir;
+  const auto result = run_in_dir(dir.path(), "compute --deck nowhere --format hdf5 -o out.h5");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("spme: compute: --format hdf5: this build of spme has no HDF5 output", 0), 0u)
+      << result.err;
 }
 
 }  // namespace

@@ -28,11 +28,12 @@ namespace {
 std::string expected_reading(const spme::ComputedRun& run) {
   std::map<std::string, std::string> files;
   std::string& basis = files["basis.csv"];
-  basis = "basis header set|index|n|l|jh|mh|label|projection\n";
+  basis = "basis header set|source|index|n|l|jh|mh|label|projection\n";
   for (const auto& set : run.sets) {
     int index = 0;
     for (const auto& o : set.orbits)
-      basis += "basis " + std::to_string(set.set) + " " + std::to_string(++index) + " " + std::to_string(o.n) + " " +
+      basis += "basis " + std::to_string(set.set) + " [" + set.source + "] " + std::to_string(++index) + " " +
+               std::to_string(o.n) + " " +
                std::to_string(o.l) + " " + std::to_string(o.jh) + " " + std::to_string(o.mh) + " " +
                spme::orbit_label(o) + " ok\n";
     const std::string size = std::to_string(set.orbits.size());

@@ -35,10 +35,10 @@ for name in sorted(os.listdir(directory)):
         with open(path, newline="") as f:
             reader = csv.reader(f)
             print("basis header " + "|".join(next(reader)))
-            for set_, index, n, l, jh, mh, label, projection in reader:
+            for set_, source, index, n, l, jh, mh, label, projection in reader:
                 # The signed projection from its definition, m (-1)^(l - m - 1/2).
                 expected = (int(mh) - 0.5) * (-1) ** (int(l) - int(mh))
                 check = "ok" if float(projection) == expected else "projection %s, expected %r" % (projection, expected)
-                print("basis %s %s %s %s %s %s %s %s" % (set_, index, n, l, jh, mh, label, check))
+                print("basis %s [%s] %s %s %s %s %s %s %s" % (set_, source, index, n, l, jh, mh, label, check))
     else:
         print("unexpected file " + name)

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "driver/run.hpp"
+#include "pass_two/r_squared.hpp"
 
 namespace {
 
@@ -149,3 +152,20 @@ TEST(PassTwo, SmallerSetShowsNothingOfAnEarlierLargerOne) {
 }
 
 }  // namespace
+
+namespace spme {
+namespace {
+
+// The r^2 element pass two lists and the element engine's legacy R are one
+// function: <n l|r^2|n' l'> with the radial phase (-1)^(n + n') when asked.
+TEST(RSquaredElement, RadialIntegralAndItsPhase) {
+  // <0s|r^2|0s> = 3/2 and <1s|r^2|0s> = -sqrt(3/2) (oscillator length 1).
+  EXPECT_DOUBLE_EQ(r_squared_element({0, 0}, {0, 0}, false), 1.5);
+  const double off = r_squared_element({1, 0}, {0, 0}, false);
+  EXPECT_NEAR(std::abs(off), std::sqrt(1.5), 1e-14);
+  EXPECT_EQ(r_squared_element({1, 0}, {0, 0}, true), -off);
+  EXPECT_EQ(r_squared_element({1, 0}, {1, 0}, true), r_squared_element({1, 0}, {1, 0}, false));
+}
+
+}  // namespace
+}  // namespace spme
