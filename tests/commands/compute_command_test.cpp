@@ -325,6 +325,7 @@ TEST(ComputeBases, OneBasisPerSetForMatrixMarketAndHdf5) {
   ScratchDir dir;
   copy_decks(reference / "max", dir.path());
   for (const char* format : {"mtx", "hdf5"}) {
+    if (std::string(format) == "hdf5" && !spme::hdf5_available()) continue;  // refused at once, as tested below
     const auto result = run_in_dir(dir.path(), std::string("compute --deck . --format ") + format + " --output out");
     EXPECT_EQ(result.status, 1) << format;
     EXPECT_NE(result.err.find("set 1 of tamur.dat is not set 1 of tamu.dat"), std::string::npos) << result.err;
