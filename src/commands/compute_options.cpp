@@ -39,7 +39,7 @@ bool names_sy_or_sz(const ComputeOptions& options) {
 ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   ComputeOptions o;
   bool phase_given = false;
-  const OptionSpec specs[] = {
+  const CommandOption options_table[] = {
       {"--file", true,
        [&](std::string_view v) {
          if (v.empty()) throw UsageError("--file needs a file name");
@@ -96,7 +96,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
          else throw UsageError("--values takes exact or legacy");
        }},
   };
-  parse_options(args, specs, [&](std::string_view operand) {
+  parse_options(args, options_table, [&](std::string_view operand) {
     if (operand == "-" || operand.empty()) throw UsageError("a basis operand cannot be empty or -");
     o.bases.push_back({false, std::string(operand)});
   });

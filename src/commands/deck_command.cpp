@@ -46,7 +46,7 @@ DeckRequest parse_request(std::span<const std::string_view> args) {
     if (request.sets.size() == 4) throw UsageError("at most four bases, one per set");
     request.sets.push_back({std::string(text), from_file, {}});
   };
-  const OptionSpec specs[] = {
+  const CommandOption options_table[] = {
       {"--file", true,
        [&](std::string_view path) {
          if (path.empty()) throw UsageError("--file needs a file name");
@@ -76,7 +76,7 @@ DeckRequest parse_request(std::span<const std::string_view> args) {
        }},
       {"--force", false, [&](std::string_view) { request.force = true; }},
   };
-  parse_options(args, specs, [&](std::string_view operand) { add_set(operand, false); });
+  parse_options(args, options_table, [&](std::string_view operand) { add_set(operand, false); });
   if (request.sets.empty()) throw UsageError("no basis: give one to four, one per set");
   return request;
 }

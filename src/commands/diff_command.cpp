@@ -30,19 +30,19 @@ DiffOptions parse_diff_options(std::span<const std::string_view> args) {
     if (options.tolerance.kind != Tolerance::Kind::none) throw UsageError("give --rel or --digits, not both");
     options.tolerance = {kind, amount};
   };
-  const std::array<OptionSpec, 2> specs = {
-      OptionSpec{"--rel", true,
+  const std::array<CommandOption, 2> options_table = {
+      CommandOption{"--rel", true,
                  [&](std::string_view value) {
                    const double bound = parse_double_option("--rel", value);
                    if (bound < 0.0) throw UsageError("--rel takes a number of at least 0");
                    tolerance(Tolerance::Kind::relative, bound);
                  }},
-      OptionSpec{"--digits", true,
+      CommandOption{"--digits", true,
                  [&](std::string_view value) {
                    tolerance(Tolerance::Kind::digits, parse_int_option("--digits", value, 0, 999999));
                  }},
   };
-  parse_options(args, specs, [&](std::string_view path) {
+  parse_options(args, options_table, [&](std::string_view path) {
     if (path.empty()) throw UsageError("an empty file or directory name");
     options.paths.emplace_back(path);
   });

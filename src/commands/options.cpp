@@ -5,7 +5,7 @@
 
 namespace spme {
 
-void parse_options(std::span<const std::string_view> args, std::span<const OptionSpec> specs,
+void parse_options(std::span<const std::string_view> args, std::span<const CommandOption> options_table,
                    const std::function<void(std::string_view operand)>& operand) {
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -20,19 +20,19 @@ void parse_options(std::span<const std::string_view> args, std::span<const Optio
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : specs)
-      if (candidate.name == name) spec = &candidate;
-    if (!spec) throw UsageError("unknown option " + std::string(arg));
-    if (!spec->takes_value) {
+    const CommandOption* option = nullptr;
+    for (const CommandOption& candidate : options_table)
+      if (candidate.name == name) option = &candidate;
+    if (!option) throw UsageError("unknown option " + std::string(arg));
+    if (!option->takes_value) {
       if (equals != std::string_view::npos) throw UsageError(std::string(name) + " takes no value");
-      spec->take({});
+      option->take({});
       continue;
     }
     if (equals != std::string_view::npos) {
-      spec->take(arg.substr(equals + 1));
+      option->take(arg.substr(equals + 1));
     } else if (i + 1 < args.size()) {
-      spec->take(args[++i]);
+      option->take(args[++i]);
     } else {
       throw UsageError(std::string(name) + " needs a value");
     }

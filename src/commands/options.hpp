@@ -19,18 +19,18 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
-  std::string_view name;  // "--set"; a short alias may follow as a second spec
+struct CommandOption {
+  std::string_view name;  // "--set"; a short alias may follow as a second option
   bool takes_value = false;
   // Called with the value (empty for a flag); throws UsageError when the
   // value is not acceptable.
   std::function<void(std::string_view value)> take;
 };
 
-// Walks `args`: every declared option is handed to its spec, every operand
+// Walks `args`: every declared option is handed to its entry of the table, every operand
 // (an argument not starting with "-", or anything after "--") to
 // `operand`. An undeclared option or a missing value is a UsageError.
-void parse_options(std::span<const std::string_view> args, std::span<const OptionSpec> specs,
+void parse_options(std::span<const std::string_view> args, std::span<const CommandOption> options_table,
                    const std::function<void(std::string_view operand)>& operand);
 
 // Value parsers for option tables: the whole text must be the number.

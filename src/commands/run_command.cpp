@@ -17,9 +17,9 @@ int run_dirs_command(std::span<const std::string_view> args, std::ostream& out, 
   int jobs = 1;
   std::vector<std::string> dirs;
   const auto take_jobs = [&](std::string_view value) { jobs = parse_int_option("--jobs", value, 1, 256); };
-  const std::array<OptionSpec, 2> specs = {OptionSpec{"--jobs", true, take_jobs}, OptionSpec{"-j", true, take_jobs}};
+  const std::array<CommandOption, 2> options_table = {CommandOption{"--jobs", true, take_jobs}, CommandOption{"-j", true, take_jobs}};
   try {
-    parse_options(args, specs, [&](std::string_view dir) {
+    parse_options(args, options_table, [&](std::string_view dir) {
       if (dir.empty()) throw UsageError("an empty directory name");
       dirs.emplace_back(dir);
     });

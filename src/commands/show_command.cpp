@@ -34,7 +34,7 @@ bool known_label(std::string_view label) {
 ShowOptions parse_show_options(std::span<const std::string_view> args) {
   ShowOptions options;
   bool dir_given = false;
-  const OptionSpec specs[] = {
+  const CommandOption options_table[] = {
       {"--set", true, [&](std::string_view value) { options.set = parse_int_option("--set", value, 1, 4); }},
       {"--op", true,
        [&](std::string_view value) {
@@ -54,7 +54,7 @@ ShowOptions parse_show_options(std::span<const std::string_view> args) {
          options.svg = std::string(value);
        }},
   };
-  parse_options(args, specs, [&](std::string_view dir) {
+  parse_options(args, options_table, [&](std::string_view dir) {
     if (dir_given) throw UsageError("more than one directory");
     options.dir = std::string(dir);
     dir_given = true;

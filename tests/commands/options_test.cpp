@@ -11,7 +11,7 @@
 
 namespace {
 
-using spme::OptionSpec;
+using spme::CommandOption;
 using spme::UsageError;
 
 // What a parse saw, in order: "name=value" for options, "operand" for the rest.
@@ -20,11 +20,11 @@ std::vector<std::string> parse(std::vector<std::string_view> args) {
   const auto taker = [&](std::string_view name) {
     return [&seen, name](std::string_view value) { seen.push_back(std::string(name) + "=" + std::string(value)); };
   };
-  const std::vector<OptionSpec> specs = {
+  const std::vector<CommandOption> options_table = {
       {"--set", true, taker("--set")},
       {"--force", false, taker("--force")},
   };
-  spme::parse_options(args, specs, [&](std::string_view operand) { seen.push_back(std::string(operand)); });
+  spme::parse_options(args, options_table, [&](std::string_view operand) { seen.push_back(std::string(operand)); });
   return seen;
 }
 
