@@ -10,32 +10,33 @@
 namespace spme {
 namespace {
 
+// The elements of a block at their operators' places.
+void place(PairValues& v, const QuadrupoleElements& q) {
+  v[index_of(ElementOperator::y0)] = q.y0;
+  v[index_of(ElementOperator::y1)] = q.y1;
+  v[index_of(ElementOperator::y3)] = q.y3;
+  v[index_of(ElementOperator::y2)] = q.y2;
+  v[index_of(ElementOperator::y4)] = q.y4;
+}
+
+void place(PairValues& v, const AngularSpinElements& a) {
+  v[index_of(ElementOperator::jx)] = a.jx;
+  v[index_of(ElementOperator::jy)] = a.jy;
+  v[index_of(ElementOperator::sx)] = a.sx;
+  v[index_of(ElementOperator::sy)] = a.sy;
+  v[index_of(ElementOperator::sz)] = a.sz;
+}
+
 // The batch run's own arithmetic: the quadrupole block and the
 // angular-momentum and spin block of pass one, and the r^2 element of pass
 // two with its phase applied as pass two applies it.
 PairValues legacy_pair_values(const PreparedOrbit& row, const PreparedOrbit& column, const PairRequest& request) {
   PairValues v{};
-  const auto at = [&](ElementOperator op) -> double& { return v[index_of(op)]; };
-  if (request.quadrupole) {
-    const QuadrupoleElements q = quadrupole_elements(row, column, request.radial_phase);
-    at(ElementOperator::y0) = q.y0;
-    at(ElementOperator::y1) = q.y1;
-    at(ElementOperator::y3) = q.y3;
-    at(ElementOperator::y2) = q.y2;
-    at(ElementOperator::y4) = q.y4;
-  }
-  if (request.angular_spin) {
-    const AngularSpinElements a = angular_spin_elements(row, column, request.sx_only);
-    at(ElementOperator::jx) = a.jx;
-    at(ElementOperator::jy) = a.jy;
-    at(ElementOperator::sx) = a.sx;
-    at(ElementOperator::sy) = a.sy;
-    at(ElementOperator::sz) = a.sz;
-  }
-  if (request.r_squared) {
-    at(ElementOperator::r) =
+  if (request.quadrupole) place(v, quadrupole_elements(row, column, request.radial_phase));
+  if (request.angular_spin) place(v, angular_spin_elements(row, column, request.sx_only));
+  if (request.r_squared)
+    v[index_of(ElementOperator::r)] =
         r_squared_element({row.n_from_zero, row.l}, {column.n_from_zero, column.l}, request.radial_phase);
-  }
   return v;
 }
 
@@ -44,24 +45,9 @@ PairValues legacy_pair_values(const PreparedOrbit& row, const PreparedOrbit& col
 PairValues exact_pair_values(exact::ExactElements& exact, const PreparedOrbit& row, const PreparedOrbit& column,
                              const PairRequest& request) {
   PairValues v{};
-  const auto at = [&](ElementOperator op) -> double& { return v[index_of(op)]; };
-  if (request.quadrupole) {
-    const QuadrupoleElements q = exact.quadrupole(row, column, request.radial_phase);
-    at(ElementOperator::y0) = q.y0;
-    at(ElementOperator::y1) = q.y1;
-    at(ElementOperator::y3) = q.y3;
-    at(ElementOperator::y2) = q.y2;
-    at(ElementOperator::y4) = q.y4;
-  }
-  if (request.angular_spin) {
-    const AngularSpinElements a = exact.angular_spin(row, column, request.sx_only);
-    at(ElementOperator::jx) = a.jx;
-    at(ElementOperator::jy) = a.jy;
-    at(ElementOperator::sx) = a.sx;
-    at(ElementOperator::sy) = a.sy;
-    at(ElementOperator::sz) = a.sz;
-  }
-  if (request.r_squared) at(ElementOperator::r) = exact.r_squared(row, column, request.radial_phase);
+  if (request.quadrupole) place(v, exact.quadrupole(row, column, request.radial_phase));
+  if (request.angular_spin) place(v, exact.angular_spin(row, column, request.sx_only));
+  if (request.r_squared) v[index_of(ElementOperator::r)] = exact.r_squared(row, column, request.radial_phase);
   return v;
 }
 
