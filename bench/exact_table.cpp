@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "algebra/radelm.hpp"
-#include "commands/deck.hpp"
-#include "commands/unit_scope.hpp"
+#include "decks/deck.hpp"
+#include "records/unit_scope.hpp"
 #include "exact/exact_elements.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"

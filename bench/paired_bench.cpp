@@ -11,7 +11,7 @@
 
 #include "algebra/cleb.hpp"
 #include "support.hpp"
-#include "driver/run.hpp"
+#include "batch/run.hpp"
 
 namespace {
 

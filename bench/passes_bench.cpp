@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "support.hpp"
-#include "driver/run.hpp"
+#include "batch/run.hpp"
 #include "pass_one/paqq.hpp"
 #include "pass_two/r2mat.hpp"
 #include "records/units.hpp"

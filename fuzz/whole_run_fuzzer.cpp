@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "driver/run.hpp"
+#include "batch/run.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 

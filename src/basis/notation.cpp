@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "basis/basis.hpp"
-#include "basis/orbit_label.hpp"
+#include "core/orbit_label.hpp"
 #include "basis/validation.hpp"
 #include "records/record_error.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "basis/basis.hpp"
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 

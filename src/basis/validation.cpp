@@ -2,7 +2,7 @@
 
 
 #include "basis/basis.hpp"
-#include "basis/orbit_label.hpp"
+#include "core/orbit_label.hpp"
 
 namespace spme {
 namespace {

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 

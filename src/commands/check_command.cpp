@@ -1,5 +1,5 @@
 #include "commands/command_line.hpp"
-#include "commands/deck_check.hpp"
+#include "decks/deck_check.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
 

@@ -1,9 +1,9 @@
 #include "commands/compute_bases.hpp"
 
-#include "commands/deck.hpp"
-#include "commands/orbit_label.hpp"
-#include "commands/paths.hpp"
-#include "commands/unit_scope.hpp"
+#include "decks/deck.hpp"
+#include "core/orbit_label.hpp"
+#include "support/paths.hpp"
+#include "records/unit_scope.hpp"
 #include "elements/legacy_limits.hpp"
 #include "exact/physical_orbit.hpp"
 #include "records/units.hpp"
@@ -13,20 +13,20 @@ namespace spme {
 namespace {
 
 // The operators of `wanted` that the set computes, as labels.
-std::vector<ComputedOperator> operator_slots(const OperatorChoice& wanted, bool pass_two_only, bool pass_one_only) {
+std::vector<ComputedOperator> operator_slots(const BatchOperatorSet& wanted, bool pass_two_only, bool pass_one_only) {
   std::vector<ComputedOperator> slots;
-  for (std::size_t k = 0; k < element_operator_count; ++k) {
+  for (std::size_t k = 0; k < batch_operator_count; ++k) {
     if (!wanted.test(k)) continue;
-    const bool r = static_cast<ElementOperator>(k) == ElementOperator::r;
+    const bool r = static_cast<BatchOperator>(k) == BatchOperator::r;
     if ((pass_two_only && !r) || (pass_one_only && r)) continue;
-    slots.push_back({std::string(element_operator_labels[k]), 0.0, {}});
+    slots.push_back({std::string(batch_operators[k].label), 0.0, {}});
   }
   return slots;
 }
 
-bool wants_pass_one(const OperatorChoice& wanted) {
-  OperatorChoice pass_one = wanted;
-  pass_one.reset(index_of(ElementOperator::r));
+bool wants_pass_one(const BatchOperatorSet& wanted) {
+  BatchOperatorSet pass_one = wanted;
+  pass_one.reset(index_of(BatchOperator::r));
   return pass_one.any();
 }
 
@@ -97,7 +97,7 @@ ComputedRun gather_sets(const ComputeOptions& options) {
   run.values = options.values;
   if (options.deck) {
     if (wants_pass_one(options.operators)) add_deck_sets(run, options, DeckKind::pass_one);
-    if (options.operators.test(index_of(ElementOperator::r))) add_deck_sets(run, options, DeckKind::pass_two);
+    if (options.operators.test(index_of(BatchOperator::r))) add_deck_sets(run, options, DeckKind::pass_two);
     return run;
   }
   for (std::size_t k = 0; k < options.bases.size(); ++k) {

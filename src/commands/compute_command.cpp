@@ -10,14 +10,14 @@
 #include "commands/options.hpp"
 #include "commands/progress_line.hpp"
 #include "commands/usage.hpp"
-#include "elements/element_operator.hpp"
+#include "core/operators.hpp"
 #include "elements/engine.hpp"
 #include "output/basis_table.hpp"
 #include "output/hdf5_file.hpp"
 #include "output/matrix_market.hpp"
 #include "output/text_outputs.hpp"
 #include "records/record_error.hpp"
-#include "commands/paths.hpp"
+#include "support/paths.hpp"
 #include "support/atomic_file.hpp"
 #include "support/atomic_files.hpp"
 
@@ -37,7 +37,7 @@ exact::RoundingCounts compute_all(ComputedRun& run, const ComputeOptions& option
     request.values = options.values;
     request.operators.reset();
     for (const ComputedOperator& slot : set.operators)
-      request.operators.set(index_of(*operator_by_label(slot.label)));
+      request.operators.set(index_of(*batch_operator_by_label(slot.label)));
     request.thresholds = batch_thresholds();
     if (options.threshold) request.thresholds.fill(*options.threshold);
     request.radial_phase = set.radial_phase;

@@ -5,8 +5,8 @@
 
 namespace spme {
 
-OperatorChoice parse_operator_list(std::string_view list) {
-  OperatorChoice choice;
+BatchOperatorSet parse_operator_list(std::string_view list) {
+  BatchOperatorSet choice;
   std::size_t at = 0;
   while (at < list.size()) {
     if (list[at] == ',' || list[at] == ' ') {
@@ -15,7 +15,7 @@ OperatorChoice parse_operator_list(std::string_view list) {
     }
     const std::size_t end = std::min(list.find_first_of(", ", at), list.size());
     const std::string_view label = list.substr(at, end - at);
-    const std::optional<ElementOperator> op = operator_by_label(label);
+    const std::optional<BatchOperator> op = batch_operator_by_label(label);
     if (!op) {
       std::string problem = "--ops: unknown operator \"";
       throw UsageError(problem.append(label).append("\"; the operators are Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R"));
@@ -32,8 +32,8 @@ OperatorChoice parse_operator_list(std::string_view list) {
 }
 
 bool names_sy_or_sz(const ComputeOptions& options) {
-  return options.operators_given && (options.operators.test(index_of(ElementOperator::sy)) ||
-                                     options.operators.test(index_of(ElementOperator::sz)));
+  return options.operators_given && (options.operators.test(index_of(BatchOperator::sy)) ||
+                                     options.operators.test(index_of(BatchOperator::sz)));
 }
 
 ComputeOptions parse_compute_options(std::span<const std::string_view> args) {

@@ -9,7 +9,7 @@
 
 #include "basis/basis.hpp"
 #include "elements/computed.hpp"
-#include "elements/element_operator.hpp"
+#include "core/operators.hpp"
 
 namespace spme {
 
@@ -27,7 +27,7 @@ struct ComputeOptions {
   Projections projections = Projections::positive;
   bool radial_phase = false;  // --phase
   bool sx_only = false;       // --spin-extent
-  OperatorChoice operators = all_operators();
+  BatchOperatorSet operators = all_batch_operators();
   bool operators_given = false;     // --ops named them
   std::optional<double> threshold;  // one for every operator; default: the batch run's
   int threads = 0;                  // 0: every core
@@ -44,6 +44,6 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args);
 bool names_sy_or_sz(const ComputeOptions& options);
 
 // "Y0,JX,R" or "Y0 JX R" (any mix of commas and blanks), each label once.
-OperatorChoice parse_operator_list(std::string_view list);
+BatchOperatorSet parse_operator_list(std::string_view list);
 
 }  // namespace spme

@@ -10,7 +10,7 @@
 #include "basis/deck_writer.hpp"
 #include "basis/notation.hpp"
 #include "commands/command_line.hpp"
-#include "commands/deck_check.hpp"
+#include "decks/deck_check.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
 #include "support/file_error.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/basis_listings.hpp"
+#include "decks/basis_listings.hpp"
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"

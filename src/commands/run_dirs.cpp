@@ -13,8 +13,8 @@
 #include <iostream>
 #include <optional>
 
-#include "commands/paths.hpp"
-#include "driver/run.hpp"
+#include "support/paths.hpp"
+#include "batch/run.hpp"
 
 namespace spme {
 namespace {

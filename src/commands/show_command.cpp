@@ -4,11 +4,11 @@
 #include <fstream>
 #include <optional>
 
-#include "commands/basis_listings.hpp"
+#include "decks/basis_listings.hpp"
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
-#include "commands/views.hpp"
+#include "output/views.hpp"
 #include "records/record_error.hpp"
 
 namespace spme {

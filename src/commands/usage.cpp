@@ -3,9 +3,8 @@
 #include <initializer_list>
 #include <string>
 
-#ifndef SPME_VERSION
-#error "SPME_VERSION must name the project version"
-#endif
+#include "core/version.hpp"
+
 
 namespace spme {
 namespace {
@@ -292,6 +291,9 @@ Bases
   return text;
 }
 
-std::string_view version_text() { return "spme " SPME_VERSION "\n"; }
+std::string_view version_text() {
+  static const std::string text = std::string("spme ").append(spme_version).append("\n");
+  return text;
+}
 
 }  // namespace spme

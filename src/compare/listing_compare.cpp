@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "commands/number_text.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/unit_scope.hpp"
+#include "records/unit_scope.hpp"
 #include "records/units.hpp"
 
 namespace spme {

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "commands/deck.hpp"
+#include "decks/deck.hpp"
 #include "records/listing_reader.hpp"
 
 namespace spme {

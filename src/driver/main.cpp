@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands/command_line.hpp"
-#include "driver/run.hpp"
+#include "batch/run.hpp"
 
 namespace {
 

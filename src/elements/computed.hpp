@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 #include "records/listing.hpp"
 
 namespace spme {

@@ -22,14 +22,14 @@ constexpr int rows_per_block = 16;
 // waking a second thread may cost on a loaded machine.
 constexpr int rows_for_threads = 1024;
 
-using OperatorLists = std::array<std::vector<Entry>, element_operator_count>;
+using OperatorLists = std::array<std::vector<Entry>, batch_operator_count>;
 
 // What a walk needs to know of the request, worked out once.
 struct Plan {
-  OperatorChoice listed;  // the wanted operators the set lists
+  BatchOperatorSet listed;  // the wanted operators the set lists
   std::uint8_t blocks = 0;
   PairRequest pair;
-  std::array<double, element_operator_count> thresholds{};
+  std::array<double, batch_operator_count> thresholds{};
 };
 
 bool is_kept(double x, double threshold) {
@@ -41,14 +41,14 @@ Plan make_plan(const ElementRequest& request) {
   Plan plan;
   plan.listed = request.operators;
   if (request.sx_only) {
-    plan.listed.reset(index_of(ElementOperator::sy));
-    plan.listed.reset(index_of(ElementOperator::sz));
+    plan.listed.reset(index_of(BatchOperator::sy));
+    plan.listed.reset(index_of(BatchOperator::sz));
   }
-  for (std::size_t k = 0; k < element_operator_count; ++k) {
+  for (std::size_t k = 0; k < batch_operator_count; ++k) {
     if (!plan.listed.test(k)) continue;
-    const auto op = static_cast<ElementOperator>(k);
-    if (is_quadrupole(op)) plan.blocks |= candidate_quadrupole;
-    else if (is_angular_spin(op)) plan.blocks |= candidate_angular_spin;
+    const auto op = static_cast<BatchOperator>(k);
+    if (block_of(op) == Block::quadrupole) plan.blocks |= candidate_quadrupole;
+    else if (block_of(op) == Block::angular_spin) plan.blocks |= candidate_angular_spin;
     else plan.blocks |= candidate_r_squared;
   }
   plan.pair.radial_phase = request.radial_phase;
@@ -61,11 +61,11 @@ Plan make_plan(const ElementRequest& request) {
 // `blocks` that were computed.
 void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const PairValues& values,
           OperatorLists& lists) {
-  for (std::size_t k = 0; k < element_operator_count; ++k) {
+  for (std::size_t k = 0; k < batch_operator_count; ++k) {
     if (!plan.listed.test(k)) continue;
-    const auto op = static_cast<ElementOperator>(k);
-    const std::uint8_t block = is_quadrupole(op)       ? candidate_quadrupole
-                               : is_angular_spin(op) ? candidate_angular_spin
+    const auto op = static_cast<BatchOperator>(k);
+    const std::uint8_t block = block_of(op) == Block::quadrupole       ? candidate_quadrupole
+                               : block_of(op) == Block::angular_spin ? candidate_angular_spin
                                                      : candidate_r_squared;
     if (!(blocks & block)) continue;
     if (is_kept(values[k], plan.thresholds[k])) lists[k].push_back({row, column, values[k]});
@@ -107,10 +107,10 @@ void walk_rows(const ElementRequest& request, const Plan& plan, std::span<const 
 
 }  // namespace
 
-std::array<double, element_operator_count> batch_thresholds() {
-  std::array<double, element_operator_count> thresholds{};
-  for (std::size_t k = 0; k < element_operator_count; ++k)
-    thresholds[k] = batch_threshold(static_cast<ElementOperator>(k));
+std::array<double, batch_operator_count> batch_thresholds() {
+  std::array<double, batch_operator_count> thresholds{};
+  for (std::size_t k = 0; k < batch_operator_count; ++k)
+    thresholds[k] = batch_threshold(static_cast<BatchOperator>(k));
   return thresholds;
 }
 
@@ -217,10 +217,10 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
   std::vector<ComputedOperator> result;
   std::vector<std::pair<std::size_t, int>> copies;  // (operator in result, block)
   std::vector<std::vector<std::size_t>> offsets;
-  for (std::size_t k = 0; k < element_operator_count; ++k) {
+  for (std::size_t k = 0; k < batch_operator_count; ++k) {
     if (!plan.listed.test(k)) continue;
     ComputedOperator op;
-    op.label = std::string(element_operator_labels[k]);
+    op.label = std::string(batch_operators[k].label);
     op.threshold = plan.thresholds[k];
     std::vector<std::size_t> at(static_cast<std::size_t>(blocks) + 1, 0);
     for (int b = 0; b < blocks; ++b)
@@ -231,7 +231,7 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
     result.push_back(std::move(op));
   }
   std::vector<std::size_t> operator_index;
-  for (std::size_t k = 0; k < element_operator_count; ++k)
+  for (std::size_t k = 0; k < batch_operator_count; ++k)
     if (plan.listed.test(k)) operator_index.push_back(k);
   const auto copy_block = [&](std::size_t c) {
     const auto [r, b] = copies[c];

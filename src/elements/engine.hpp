@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "elements/computed.hpp"
-#include "elements/element_operator.hpp"
+#include "core/operators.hpp"
 #include "exact/exact_elements.hpp"
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 
 struct ElementRequest {
   ValueKind values = ValueKind::legacy;
-  OperatorChoice operators = all_operators();
+  BatchOperatorSet operators = all_batch_operators();
   // Per operator: an element is kept when it is not zero and its magnitude
   // is not below the threshold (a NaN is always kept, as in the listings).
-  std::array<double, element_operator_count> thresholds{};
+  std::array<double, batch_operator_count> thresholds{};
   bool radial_phase = false;  // Y* and R carry (-1)^(n_row + n_column)
   bool sx_only = false;       // the spin-extent flag: SY and SZ are left out
   int threads = 0;            // 0: as many as the machine offers
@@ -34,7 +34,7 @@ struct ElementRequest {
 };
 
 // The batch run's thresholds for every operator.
-std::array<double, element_operator_count> batch_thresholds();
+std::array<double, batch_operator_count> batch_thresholds();
 
 // How the pairs are visited: by the selection rules (the engine), or every
 // pair of the lower triangle (the batch run's loop, the reference the

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 

@@ -12,19 +12,19 @@ namespace {
 
 // The elements of a block at their operators' places.
 void place(PairValues& v, const QuadrupoleElements& q) {
-  v[index_of(ElementOperator::y0)] = q.y0;
-  v[index_of(ElementOperator::y1)] = q.y1;
-  v[index_of(ElementOperator::y3)] = q.y3;
-  v[index_of(ElementOperator::y2)] = q.y2;
-  v[index_of(ElementOperator::y4)] = q.y4;
+  v[index_of(BatchOperator::y0)] = q.y0;
+  v[index_of(BatchOperator::y1)] = q.y1;
+  v[index_of(BatchOperator::y3)] = q.y3;
+  v[index_of(BatchOperator::y2)] = q.y2;
+  v[index_of(BatchOperator::y4)] = q.y4;
 }
 
 void place(PairValues& v, const AngularSpinElements& a) {
-  v[index_of(ElementOperator::jx)] = a.jx;
-  v[index_of(ElementOperator::jy)] = a.jy;
-  v[index_of(ElementOperator::sx)] = a.sx;
-  v[index_of(ElementOperator::sy)] = a.sy;
-  v[index_of(ElementOperator::sz)] = a.sz;
+  v[index_of(BatchOperator::jx)] = a.jx;
+  v[index_of(BatchOperator::jy)] = a.jy;
+  v[index_of(BatchOperator::sx)] = a.sx;
+  v[index_of(BatchOperator::sy)] = a.sy;
+  v[index_of(BatchOperator::sz)] = a.sz;
 }
 
 // The batch run's own arithmetic: the quadrupole block and the
@@ -35,7 +35,7 @@ PairValues legacy_pair_values(const PreparedOrbit& row, const PreparedOrbit& col
   if (request.quadrupole) place(v, quadrupole_elements(row, column, request.radial_phase));
   if (request.angular_spin) place(v, angular_spin_elements(row, column, request.sx_only));
   if (request.r_squared)
-    v[index_of(ElementOperator::r)] =
+    v[index_of(BatchOperator::r)] =
         r_squared_element({row.n_from_zero, row.l}, {column.n_from_zero, column.l}, request.radial_phase);
   return v;
 }
@@ -47,7 +47,7 @@ PairValues exact_pair_values(exact::ExactElements& exact, const PreparedOrbit& r
   PairValues v{};
   if (request.quadrupole) place(v, exact.quadrupole(row, column, request.radial_phase));
   if (request.angular_spin) place(v, exact.angular_spin(row, column, request.sx_only));
-  if (request.r_squared) v[index_of(ElementOperator::r)] = exact.r_squared(row, column, request.radial_phase);
+  if (request.r_squared) v[index_of(BatchOperator::r)] = exact.r_squared(row, column, request.radial_phase);
   return v;
 }
 

@@ -7,8 +7,8 @@
 #include <array>
 
 #include "elements/computed.hpp"
-#include "elements/element_operator.hpp"
-#include "pass_one/orbit.hpp"
+#include "core/operators.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 
@@ -27,7 +27,7 @@ struct PairRequest {
 
 // The elements of one pair by operator position; +0.0 where a block was
 // not run or stores nothing.
-using PairValues = std::array<double, element_operator_count>;
+using PairValues = std::array<double, batch_operator_count>;
 
 // Elements (row, column) of the pair, computed with the arithmetic `kind`:
 // exact values come from `exact`, the calling thread's own object (both

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "algebra/parity.hpp"
+#include "core/parity.hpp"
 #include "exact/clebsch_gordan.hpp"
 #include "exact/radial.hpp"
 #include "support/remembered.hpp"

@@ -22,7 +22,7 @@
 #include "exact/physical_orbit.hpp"
 #include "exact/surd.hpp"
 #include "pass_one/angular_spin.hpp"
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 #include "pass_one/quadrupole.hpp"
 
 namespace spme::exact {

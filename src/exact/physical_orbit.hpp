@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme::exact {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "elements/computed.hpp"
-#include "elements/signed_projection.hpp"
+#include "core/signed_projection.hpp"
 
 namespace spme {
 

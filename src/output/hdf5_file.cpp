@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/orbit_label.hpp"
-#include "output/version.hpp"
+#include "core/orbit_label.hpp"
+#include "core/version.hpp"
 #include "output/basis_table.hpp"
 
 namespace spme {
@@ -232,7 +232,7 @@ void write_hdf5(const ComputedRun& run, const std::filesystem::path& file, Exist
                           "create the file"),
               H5Fclose);
     const hid_t root = h5.get();
-    out.attribute(root, "spme_version", output_version());
+    out.attribute(root, "spme_version", std::string(spme_version));
     out.attribute(root, "values", std::string(run.values == ValueKind::exact ? "exact" : "legacy"));
     out.attribute(root, "oscillator_length", 1.0);
     out.attribute(root, "triangle", std::string("lower: row >= column; the upper triangle is not stored"));

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "commands/number_text.hpp"
+#include "text/number_text.hpp"
 #include "output/basis_table.hpp"
-#include "output/version.hpp"
+#include "core/version.hpp"
 #include "support/atomic_directory.hpp"
 
 namespace spme {
@@ -50,7 +50,7 @@ const char* values_name(ValueKind kind) { return kind == ValueKind::exact ? "exa
 std::string header(const ComputedRun& run, const ComputedSet& set, const ComputedOperator& op) {
   const std::string size = std::to_string(set.orbits.size());
   std::string text = "%%MatrixMarket matrix coordinate real general\n";
-  text.append("% spme ").append(output_version()).append(": operator ").append(op.label);
+  text.append("% spme ").append(std::string(spme_version)).append(": operator ").append(op.label);
   text.append(" of set ").append(std::to_string(set.set)).append(", values ").append(values_name(run.values));
   text.append("\n% Lower triangle only: every entry has row >= column; the upper triangle is not stored.\n");
   text.append("% Row and column k are orbit k of set ").append(std::to_string(set.set));

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "commands/csv_line.hpp"
-#include "commands/json_text.hpp"
-#include "commands/orbit_label.hpp"
-#include "elements/signed_projection.hpp"
+#include "text/csv_line.hpp"
+#include "text/json_text.hpp"
+#include "core/orbit_label.hpp"
+#include "core/signed_projection.hpp"
 
 #ifdef _OPENMP
 #include <omp.h>

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "elements/signed_projection.hpp"
+#include "core/signed_projection.hpp"
 #include "pass_one/angular_spin.hpp"
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 #include "pass_one/quadrupole.hpp"
 #include "records/listing.hpp"
 #include "records/record_io.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 

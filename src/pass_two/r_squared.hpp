@@ -5,7 +5,7 @@
 // phase. The element engine takes the same function, so that its legacy R
 // values are pass two's bit for bit.
 
-#include "algebra/parity.hpp"
+#include "core/parity.hpp"
 #include "algebra/radelm.hpp"
 
 namespace spme {

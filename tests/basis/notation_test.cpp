@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "basis/basis.hpp"
-#include "basis/orbit_label.hpp"
+#include "core/orbit_label.hpp"
 
 namespace {
 

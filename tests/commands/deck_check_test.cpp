@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/deck_check.hpp"
-#include "driver/run.hpp"
+#include "decks/deck_check.hpp"
+#include "batch/run.hpp"
 #include "support/run_in_dir.hpp"
 
 namespace {

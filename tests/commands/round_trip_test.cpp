@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
-#include "algebra/parity.hpp"
+#include "core/parity.hpp"
 #include "algebra/radelm.hpp"
-#include "commands/deck.hpp"
+#include "decks/deck.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
 #include "records/fields.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/orbit_label.hpp"
+#include "core/orbit_label.hpp"
 #include "commands/json_valid.hpp"
 #include "commands/xml_well_formed.hpp"
 #include "support/run_in_dir.hpp"

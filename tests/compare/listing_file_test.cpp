@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/basis_listings.hpp"
+#include "decks/basis_listings.hpp"
 #include "compare/listing_file.hpp"
 #include "records/record_error.hpp"
 

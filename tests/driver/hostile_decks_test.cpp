@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.hpp"
+#include "batch/run.hpp"
 #include "support/run_in_dir.hpp"
 
 namespace fs = std::filesystem;

@@ -160,7 +160,7 @@ TEST(Engine, ThresholdsChoiceAndOrderOfOperators) {
   ElementRequest request;
   request.thresholds = batch_thresholds();
   request.operators.reset();
-  request.operators.set(index_of(ElementOperator::r)).set(index_of(ElementOperator::jx)).set(index_of(ElementOperator::sz));
+  request.operators.set(index_of(BatchOperator::r)).set(index_of(BatchOperator::jx)).set(index_of(BatchOperator::sz));
   request.sx_only = true;  // leaves SZ out
   const auto ops = compute_elements(orbits, request);
   ASSERT_EQ(ops.size(), 2u);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme::testing {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <map>
 
-#include "commands/orbit_label.hpp"
-#include "output/version.hpp"
+#include "core/orbit_label.hpp"
+#include "core/version.hpp"
 #include "output/basis_table.hpp"
 #include "output/hdf5_file.hpp"
 #include "output/sample_run.hpp"
@@ -45,7 +45,7 @@ std::string column(const std::vector<T>& items, Take take) {
 // What read_hdf5.py should print for `run`.
 std::string expected_reading(const spme::ComputedRun& run) {
   std::string text = "root index_base=" + number(1LL) + " oscillator_length=" + number(1.0) +
-                     " spme_version=" + spme::output_version() +
+                     " spme_version=" + std::string(spme::spme_version) +
                      " triangle=lower: row >= column; the upper triangle is not stored values=legacy\n";
   std::map<std::string, const spme::ComputedSet*> sets;
   for (const auto& set : run.sets) sets["set" + std::to_string(set.set)] = &set;
@@ -90,8 +90,8 @@ TEST(Hdf5File, ReadsBackBitForBitWithH5py) {
   EXPECT_EQ(reading.out, expected_reading(run));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.h5"});
   // The version attribute is the bare number, as in "1.0.0".
-  EXPECT_FALSE(spme::output_version().empty());
-  EXPECT_EQ(spme::output_version().find_first_not_of("0123456789."), std::string::npos) << spme::output_version();
+  EXPECT_FALSE(std::string(spme::spme_version).empty());
+  EXPECT_EQ(std::string(spme::spme_version).find_first_not_of("0123456789."), std::string::npos) << std::string(spme::spme_version);
 }
 
 TEST(Hdf5File, IsAnHdf5FileForH5dumpToo) {

@@ -9,7 +9,7 @@
 
 #include <map>
 
-#include "commands/orbit_label.hpp"
+#include "core/orbit_label.hpp"
 #include "output/matrix_market.hpp"
 #include "output/sample_run.hpp"
 

@@ -9,7 +9,7 @@
 #include "basis/validation.hpp"
 #include "elements/legacy_limits.hpp"
 #include "exact/physical_orbit.hpp"
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 namespace {

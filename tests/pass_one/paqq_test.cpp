@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.hpp"
+#include "batch/run.hpp"
 #include "records/listing.hpp"
 
 namespace {

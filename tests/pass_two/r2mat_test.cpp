@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "driver/run.hpp"
+#include "batch/run.hpp"
 #include "pass_two/r_squared.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "commands/json_text.hpp"
+#include "text/json_text.hpp"
 
 #include <cmath>
 
-#include "commands/number_text.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 

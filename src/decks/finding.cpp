@@ -1,4 +1,4 @@
-#include "commands/finding.hpp"
+#include "decks/finding.hpp"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 #include "records/record_error.hpp"
 
 namespace spme {

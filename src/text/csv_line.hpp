@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/number_text.hpp"
+#include "text/number_text.hpp"
 #include "records/listing.hpp"
 
 namespace spme {

@@ -1,4 +1,4 @@
-#include "commands/paths.hpp"
+#include "support/paths.hpp"
 
 #include <filesystem>
 

@@ -2,9 +2,9 @@
 #include <map>
 #include <utility>
 
-#include "commands/number_text.hpp"
-#include "commands/orbit_label.hpp"
-#include "commands/views.hpp"
+#include "text/number_text.hpp"
+#include "core/orbit_label.hpp"
+#include "output/views.hpp"
 
 namespace spme {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 
 namespace spme {
 

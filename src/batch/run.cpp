@@ -1,4 +1,4 @@
-#include "driver/run.hpp"
+#include "batch/run.hpp"
 
 #include <sstream>
 

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "commands/json_text.hpp"
-#include "commands/orbit_label.hpp"
-#include "commands/views.hpp"
+#include "text/json_text.hpp"
+#include "core/orbit_label.hpp"
+#include "output/views.hpp"
 
 namespace spme {
 namespace {

@@ -1,10 +1,10 @@
-#include "commands/element_counts.hpp"
+#include "decks/element_counts.hpp"
 
 #include <array>
 #include <string>
 
 #include "algebra/radelm.hpp"
-#include "commands/unit_scope.hpp"
+#include "records/unit_scope.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
 #include "records/listing.hpp"

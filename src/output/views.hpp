@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/basis_listings.hpp"
+#include "decks/basis_listings.hpp"
 
 namespace spme {
 

@@ -1,4 +1,4 @@
-#include "commands/deck.hpp"
+#include "decks/deck.hpp"
 
 #include <algorithm>
 

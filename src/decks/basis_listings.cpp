@@ -1,9 +1,9 @@
-#include "commands/basis_listings.hpp"
+#include "decks/basis_listings.hpp"
 
 #include <algorithm>
 
-#include "commands/paths.hpp"
-#include "commands/unit_scope.hpp"
+#include "support/paths.hpp"
+#include "records/unit_scope.hpp"
 #include "records/units.hpp"
 
 namespace spme {

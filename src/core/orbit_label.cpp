@@ -1,4 +1,4 @@
-#include "basis/orbit_label.hpp"
+#include "core/orbit_label.hpp"
 
 #include <string_view>
 

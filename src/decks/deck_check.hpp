@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/deck.hpp"
-#include "commands/finding.hpp"
+#include "decks/deck.hpp"
+#include "decks/finding.hpp"
 #include "records/units.hpp"
 
 namespace spme {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "commands/number_text.hpp"
-#include "commands/orbit_label.hpp"
-#include "commands/views.hpp"
+#include "text/number_text.hpp"
+#include "core/orbit_label.hpp"
+#include "output/views.hpp"
 
 namespace spme {
 namespace {

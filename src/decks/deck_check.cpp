@@ -1,15 +1,15 @@
-#include "commands/deck_check.hpp"
+#include "decks/deck_check.hpp"
 
 #include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
 
-#include "algebra/parity.hpp"
-#include "commands/element_counts.hpp"
-#include "commands/number_text.hpp"
-#include "commands/paths.hpp"
-#include "commands/unit_scope.hpp"
+#include "core/parity.hpp"
+#include "decks/element_counts.hpp"
+#include "text/number_text.hpp"
+#include "support/paths.hpp"
+#include "records/unit_scope.hpp"
 #include "records/fields.hpp"
 
 namespace spme {

@@ -1,5 +1,5 @@
-#include "commands/csv_line.hpp"
-#include "commands/views.hpp"
+#include "text/csv_line.hpp"
+#include "output/views.hpp"
 
 namespace spme {
 

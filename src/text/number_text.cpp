@@ -1,4 +1,4 @@
-#include "commands/number_text.hpp"
+#include "text/number_text.hpp"
 
 #include <array>
 #include <charconv>

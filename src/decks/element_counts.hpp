@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pass_one/orbit.hpp"
+#include "core/orbit.hpp"
 #include "pass_one/paqq.hpp"
 #include "pass_two/r2mat.hpp"
 

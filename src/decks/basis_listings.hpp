@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/deck.hpp"
+#include "decks/deck.hpp"
 #include "records/listing_reader.hpp"
 
 namespace spme {

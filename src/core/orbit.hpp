@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "algebra/parity.hpp"
+#include "core/parity.hpp"
 
 namespace spme {
 
