@@ -15,10 +15,12 @@ asm(".section .rodata\n"
     ".globl spme_povel1_begin, spme_povel1_end, spme_povel2_begin, spme_povel2_end\n"
     ".hidden spme_povel1_begin, spme_povel1_end, spme_povel2_begin, spme_povel2_end\n"
     "spme_povel1_begin:\n"
-    ".incbin \"" SPME_POVEL1 "\"\n"
+    ".incbin \"" SPME_POVEL1
+    "\"\n"
     "spme_povel1_end:\n"
     "spme_povel2_begin:\n"
-    ".incbin \"" SPME_POVEL2 "\"\n"
+    ".incbin \"" SPME_POVEL2
+    "\"\n"
     "spme_povel2_end:\n"
     ".previous\n");
 extern "C" const char spme_povel1_begin[], spme_povel1_end[], spme_povel2_begin[], spme_povel2_end[];
@@ -50,10 +52,8 @@ bool write_listing(const char* name, const char* begin, const char* end) {
 }  // namespace
 
 int main() {
-  const bool done = read_deck("tamu.dat") &&
-                    write_listing("povel1.dat", spme_povel1_begin, spme_povel1_end) &&
-                    read_deck("tamur.dat") &&
-                    write_listing("povel2.dat", spme_povel2_begin, spme_povel2_end);
+  const bool done = read_deck("tamu.dat") && write_listing("povel1.dat", spme_povel1_begin, spme_povel1_end) &&
+                    read_deck("tamur.dat") && write_listing("povel2.dat", spme_povel2_begin, spme_povel2_end);
   if (!done) std::perror("copy_writer");
   return done ? 0 : 1;
 }

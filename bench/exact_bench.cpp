@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "support.hpp"
 #include "algebra/radelm.hpp"
 #include "exact/exact_elements.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -52,8 +52,7 @@ const std::vector<Pair>& candidate_pairs() {
         const int quanta_a = 2 * (a.n - 1) + a.l;
         const int quanta_b = 2 * (b.n - 1) + b.l;
         const bool quadrupole = std::abs(quanta_a - quanta_b) <= 2 && std::abs(a.l - b.l) <= 2 &&
-                                std::abs(a.jh - b.jh) <= 2 &&
-                                (std::abs(a.mh - b.mh) <= 2 || a.mh + b.mh - 1 <= 2);
+                                std::abs(a.jh - b.jh) <= 2 && (std::abs(a.mh - b.mh) <= 2 || a.mh + b.mh - 1 <= 2);
         const bool shell = a.n == b.n && a.l == b.l;
         if (quadrupole || shell) {
           result.push_back({a, b, spme::prepare(a), spme::prepare(b), quadrupole, shell});

@@ -17,17 +17,16 @@
 
 #include "algebra/radelm.hpp"
 #include "decks/deck.hpp"
-#include "records/unit_scope.hpp"
 #include "exact/exact_elements.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
 #include "records/fields.hpp"
+#include "records/unit_scope.hpp"
 #include "records/units.hpp"
 
 namespace {
 
-constexpr std::array<const char*, 11> labels = {"Y0", "Y1", "Y3", "Y2", "Y4", "JX",
-                                                "JY", "SX", "SY", "SZ", "R"};
+constexpr std::array<const char*, 11> labels = {"Y0", "Y1", "Y3", "Y2", "Y4", "JX", "JY", "SX", "SY", "SZ", "R"};
 
 struct Tally {
   double worst_relative = 0.0;
@@ -38,7 +37,7 @@ struct Tally {
 
 struct Basis {
   std::string name;
-  std::vector<std::vector<spme::Orbit>> sets;  // pass one sets
+  std::vector<std::vector<spme::Orbit>> sets;    // pass one sets
   std::vector<std::vector<spme::Orbit>> r_sets;  // pass two sets
   bool phase_one = false;
   bool phase_two = false;
@@ -87,8 +86,8 @@ void record(Tally& t, double legacy, double exact, bool opposite_parity, double 
   if (legacy_listed && exact_listed && six_digits(legacy) != six_digits(exact)) ++t.six_digit_differences;
 }
 
-void tally_set(const std::vector<spme::Orbit>& orbits, bool phase, std::array<Tally, 11>& tally,
-               bool pass_one, bool pass_two) {
+void tally_set(const std::vector<spme::Orbit>& orbits, bool phase, std::array<Tally, 11>& tally, bool pass_one,
+               bool pass_two) {
   spme::exact::ExactElements exact;
   std::vector<spme::PreparedOrbit> prepared;
   for (const auto& o : orbits) prepared.push_back(spme::prepare(o));
@@ -122,8 +121,10 @@ void tally_set(const std::vector<spme::Orbit>& orbits, bool phase, std::array<Ta
 }
 
 void print(const std::string& name, const std::array<Tally, 11>& tally) {
-  std::printf("\n%s\n\n| operator | largest relative error of legacy | six-digit values that differ | elements only from the missing parity rule | exact elements listed |\n|---|---|---|---|---|\n",
-              name.c_str());
+  std::printf(
+      "\n%s\n\n| operator | largest relative error of legacy | six-digit values that differ | elements only from the "
+      "missing parity rule | exact elements listed |\n|---|---|---|---|---|\n",
+      name.c_str());
   for (std::size_t op = 0; op < labels.size(); ++op) {
     const Tally& t = tally[op];
     std::printf("| %s | %.2e | %ld | %ld | %ld |\n", labels[op], t.worst_relative, t.six_digit_differences,

@@ -81,9 +81,9 @@ void radelm_off_diagonal(benchmark::State& state) {
 BENCHMARK(radelm_off_diagonal);
 
 // Values as the listings hold them: matrix elements of a few magnitudes.
-constexpr std::array<double, 8> listed_values = {
-    0.31539156543271374, -0.22301551464696893, 1.8426354638471234, 3.4999999999999996,
-    -0.0070710678118654755, 12.499999999999998, 4.08248290463863e-11, -0.57735026918962573};
+constexpr std::array<double, 8> listed_values = {0.31539156543271374,  -0.22301551464696893,   1.8426354638471234,
+                                                 3.4999999999999996,   -0.0070710678118654755, 12.499999999999998,
+                                                 4.08248290463863e-11, -0.57735026918962573};
 
 void render_exponent_field(benchmark::State& state, char letter) {
   std::string out;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "algebra/cleb.hpp"
-#include "support.hpp"
 #include "batch/run.hpp"
+#include "support.hpp"
 
 namespace {
 

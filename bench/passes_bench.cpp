@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "support.hpp"
 #include "batch/run.hpp"
 #include "pass_one/paqq.hpp"
 #include "pass_two/r2mat.hpp"
 #include "records/units.hpp"
+#include "support.hpp"
 
 namespace fs = std::filesystem;
 
@@ -34,12 +34,8 @@ void pass_memory(benchmark::State& state, const std::string& deck, int listing_u
   }
 }
 
-void pass_one_memory(benchmark::State& state) {
-  pass_memory<spme::paqq>(state, spme_bench::max_deck().tamu, 2);
-}
-void pass_two_memory(benchmark::State& state) {
-  pass_memory<spme::r2mat>(state, spme_bench::max_deck().tamur, 3);
-}
+void pass_one_memory(benchmark::State& state) { pass_memory<spme::paqq>(state, spme_bench::max_deck().tamu, 2); }
+void pass_two_memory(benchmark::State& state) { pass_memory<spme::r2mat>(state, spme_bench::max_deck().tamur, 3); }
 BENCHMARK(pass_one_memory)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
 BENCHMARK(pass_two_memory)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
 

@@ -5,12 +5,12 @@
 // basis keeps every rule (physical orbits, none twice, mh decreasing within
 // each shell), and with positive projections every m is positive.
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "basis/basis.hpp"
 #include "basis/validation.hpp"

@@ -38,9 +38,9 @@ void check_listings(const spme::ListingFile& file) {
         require(listing.value_texts[k].size() == 13, "a value text is the 13 columns of its field");
         require(entry.column >= 1 && entry.row >= entry.column && entry.row <= set.orbit_count,
                 "an entry lies inside the lower triangle of its set");
-        require(!previous || entry.row > previous->row ||
-                    (entry.row == previous->row && entry.column > previous->column),
-                "entries run row by row");
+        require(
+            !previous || entry.row > previous->row || (entry.row == previous->row && entry.column > previous->column),
+            "entries run row by row");
         previous = &entry;
       }
     }

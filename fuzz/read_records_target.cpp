@@ -56,8 +56,10 @@ int fuzz_read_records(const ReadTarget& target, const std::uint8_t* data, std::s
   std::vector<double> reals(static_cast<std::size_t>(count));
   std::vector<Place> places;
   for (int i = 0; i < count; ++i) {
-    if (target.reals) places.emplace_back(&reals[static_cast<std::size_t>(i)]);
-    else places.emplace_back(&integers[static_cast<std::size_t>(i)]);
+    if (target.reals)
+      places.emplace_back(&reals[static_cast<std::size_t>(i)]);
+    else
+      places.emplace_back(&integers[static_cast<std::size_t>(i)]);
   }
   // An empty list still takes one record; otherwise one record per
   // values_per_record values.

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "check.hpp"
 #include "batch/run.hpp"
+#include "check.hpp"
 
 namespace {
 
@@ -25,9 +25,7 @@ using spme::fuzzing::require;
 constexpr std::string_view separator = "~~~~\n";
 constexpr std::size_t widest_record = 72;
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Calls `line` for every record of a listing file, without its line feed.
 template <class Line>

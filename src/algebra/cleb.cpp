@@ -60,10 +60,9 @@ double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>
   // Half the logarithm of the square of everything outside the sum; the
   // additions run from left to right, which fixes the rounding.
   const double half_log_prefactor =
-      0.5 * (std::log(static_cast<double>(two_j + 1)) - lf[j_sum + 1] +
-             lf[j1_plus_j2_minus_j] + lf[j1_minus_j2_plus_j] + lf[j2_plus_j_minus_j1] +
-             lf[j1_plus_m1] + lf[j1_minus_m1] + lf[j2_plus_m2] + lf[j2_minus_m2] +
-             lf[j_plus_m] + lf[j_minus_m]);
+      0.5 * (std::log(static_cast<double>(two_j + 1)) - lf[j_sum + 1] + lf[j1_plus_j2_minus_j] +
+             lf[j1_minus_j2_plus_j] + lf[j2_plus_j_minus_j1] + lf[j1_plus_m1] + lf[j1_minus_m1] + lf[j2_plus_m2] +
+             lf[j2_minus_m2] + lf[j_plus_m] + lf[j_minus_m]);
 
   // The sum runs over every z for which no factorial argument is negative.
   const int z_low_by_m1 = (two_j2 - two_j - two_m1) / 2;  // j2 - j - m1
@@ -76,9 +75,8 @@ double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>
   double sign = phase(z_min);
   double result = 0.0;
   for (int z = z_min; z <= z_max; ++z) {
-    const double log_term = half_log_prefactor - lf[z] - lf[j1_plus_j2_minus_j - z] -
-                            lf[j1_minus_m1 - z] - lf[j2_plus_m2 - z] -
-                            lf[j_minus_j2_plus_m1 + z] - lf[j_minus_j1_minus_m2 + z];
+    const double log_term = half_log_prefactor - lf[z] - lf[j1_plus_j2_minus_j - z] - lf[j1_minus_m1 - z] -
+                            lf[j2_plus_m2 - z] - lf[j_minus_j2_plus_m1 + z] - lf[j_minus_j1_minus_m2 + z];
     result += std::exp(log_term) * sign;
     sign = -sign;
   }
@@ -93,23 +91,23 @@ double coefficient(double j1, double m1, double j2, double m2, double j, double 
   if (j1 < 0.0 || j2 < 0.0 || j < 0.0) return 0.0;
 
   int two_j1 = 0, two_m1 = 0, two_j2 = 0, two_m2 = 0, two_j = 0, two_m = 0;
-  if (!to_doubled(j1, two_j1) || !to_doubled(m1, two_m1) || !to_doubled(j2, two_j2) ||
-      !to_doubled(m2, two_m2) || !to_doubled(j, two_j) || !to_doubled(m, two_m)) {
+  if (!to_doubled(j1, two_j1) || !to_doubled(m1, two_m1) || !to_doubled(j2, two_j2) || !to_doubled(m2, two_m2) ||
+      !to_doubled(j, two_j) || !to_doubled(m, two_m)) {
     return refused;
   }
 
   // Selection rules, in this order; the first that fails gives zero. The
   // parity of j1 + m1 needs no rule of its own: it follows from the first,
   // second, fourth and fifth.
-  if (two_m1 + two_m2 != two_m) return 0.0;                    // m1 + m2 = m
-  if (is_odd(two_j1 + two_j2 + two_j)) return 0.0;             // j1 + j2 + j integer
+  if (two_m1 + two_m2 != two_m) return 0.0;         // m1 + m2 = m
+  if (is_odd(two_j1 + two_j2 + two_j)) return 0.0;  // j1 + j2 + j integer
   if (std::min(two_j1 + two_j2 - two_j, two_j - std::abs(two_j2 - two_j1)) < 0) {
-    return 0.0;                                                // triangle
+    return 0.0;  // triangle
   }
-  if (is_odd(two_j2 + two_m2)) return 0.0;                     // j2, m2 same kind
-  if (is_odd(two_j + two_m)) return 0.0;                       // j, m same kind
+  if (is_odd(two_j2 + two_m2)) return 0.0;  // j2, m2 same kind
+  if (is_odd(two_j + two_m)) return 0.0;    // j, m same kind
   if (std::abs(two_m1) > two_j1 || std::abs(two_m2) > two_j2 || std::abs(two_m) > two_j) {
-    return 0.0;                                                // |m| <= j
+    return 0.0;  // |m| <= j
   }
 
   // Coupling to or from a zero angular momentum.
@@ -140,15 +138,12 @@ double cleb(double j1, double m1, double j2, double m2, double j, double m) {
   // twice a look-up, and a general-case coefficient a logarithm and an
   // exponential per term on top.
   thread_local Remembered<std::array<std::uint64_t, 6>, double, 12> remembered;
-  const std::array<std::uint64_t, 6> key = {
-      std::bit_cast<std::uint64_t>(j1), std::bit_cast<std::uint64_t>(m1),
-      std::bit_cast<std::uint64_t>(j2), std::bit_cast<std::uint64_t>(m2),
-      std::bit_cast<std::uint64_t>(j),  std::bit_cast<std::uint64_t>(m)};
+  const std::array<std::uint64_t, 6> key = {std::bit_cast<std::uint64_t>(j1), std::bit_cast<std::uint64_t>(m1),
+                                            std::bit_cast<std::uint64_t>(j2), std::bit_cast<std::uint64_t>(m2),
+                                            std::bit_cast<std::uint64_t>(j),  std::bit_cast<std::uint64_t>(m)};
   std::uint64_t hash = 0;
   for (const std::uint64_t word : key) hash = mix_hash(hash, word);
-  return remembered.get(key, hash, [&] {
-    return coefficient(j1, m1, j2, m2, j, m, log_factorials());
-  });
+  return remembered.get(key, hash, [&] { return coefficient(j1, m1, j2, m2, j, m, log_factorials()); });
 #endif
 }
 

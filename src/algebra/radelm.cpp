@@ -109,8 +109,8 @@ double radelm(int lam, int n1, int l1, int n2, int l2) {
   // The element of a pair depends only on n and l of its two orbits, and a
   // set of 99 orbits has some 20 different (n, l): the pair loops of both
   // passes ask 40,000 times a run for a few hundred elements.
-  const std::uint64_t key = std::uint64_t(lam) << 28 | std::uint64_t(n1) << 21 |
-                            std::uint64_t(l1) << 14 | std::uint64_t(n2) << 7 | std::uint64_t(l2);
+  const std::uint64_t key = std::uint64_t(lam) << 28 | std::uint64_t(n1) << 21 | std::uint64_t(l1) << 14 |
+                            std::uint64_t(n2) << 7 | std::uint64_t(l2);
   const std::uint64_t hash = mix_hash(0, key);
   if (const double* known = remembered_radial.find(key, hash)) return *known;
   return remember_radial(lam, n1, l1, n2, l2, key, hash);

@@ -45,8 +45,7 @@ bool parse_whole(std::string_view text, Number& value) {
 
 class LineReader {
  public:
-  LineReader(const std::string& path, long line, std::string_view text)
-      : path_(path), line_(line), text_(text) {}
+  LineReader(const std::string& path, long line, std::string_view text) : path_(path), line_(line), text_(text) {}
 
   [[noreturn]] void fail(std::size_t at, const std::string& problem) const {
     throw BasisError(path_, line_, static_cast<int>(at) + 1, problem);
@@ -88,8 +87,9 @@ class LineReader {
       ++used;
     }
     if (used < tokens.size())
-      fail(tokens[used].begin,
-           std::string("unexpected ").append(quoted_field(piece(tokens[used]))).append(" after the orbit and its value"));
+      fail(tokens[used].begin, std::string("unexpected ")
+                                   .append(quoted_field(piece(tokens[used])))
+                                   .append(" after the orbit and its value"));
     return entry;
   }
 

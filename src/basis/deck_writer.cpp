@@ -21,9 +21,7 @@ constexpr const char* elsewhere = "; spme compute takes bases of any size";
 // the rendering ends.
 constexpr int deck_unit = 1;
 struct MemoryUnit {
-  MemoryUnit(const char* name, std::string& sink) {
-    units().open_output(deck_unit, OutputUnit::to_memory(name, sink));
-  }
+  MemoryUnit(const char* name, std::string& sink) { units().open_output(deck_unit, OutputUnit::to_memory(name, sink)); }
   ~MemoryUnit() {
     // Memory takes every byte, so closing cannot fail in a way to report.
     try {
@@ -46,16 +44,25 @@ void check_fits(const DeckBasis& set, std::size_t index) {
   const std::string where = set_name(index);
   if (set.orbits.size() > max_set_orbits)
     throw BasisError(set.source, 0, 0,
-                     std::string(where).append(" has ").append(std::to_string(set.orbits.size()))
-                         .append(" orbits, more than the 99 a deck set holds").append(elsewhere));
+                     std::string(where)
+                         .append(" has ")
+                         .append(std::to_string(set.orbits.size()))
+                         .append(" orbits, more than the 99 a deck set holds")
+                         .append(elsewhere));
   for (const Orbit& orbit : set.orbits) {
     const std::pair<const char*, int> fields[] = {{"n", orbit.n}, {"l", orbit.l}, {"jh", orbit.jh}, {"mh", orbit.mh}};
     for (const auto& [name, value] : fields) {
       if (!fits_two_columns(value))
         throw BasisError(set.source, 0, 0,
-                         std::string(where).append(": orbit ").append(orbit_description(orbit)).append(": ")
-                             .append(name).append(" = ").append(std::to_string(value))
-                             .append(" does not fit the deck's two-column field").append(elsewhere));
+                         std::string(where)
+                             .append(": orbit ")
+                             .append(orbit_description(orbit))
+                             .append(": ")
+                             .append(name)
+                             .append(" = ")
+                             .append(std::to_string(value))
+                             .append(" does not fit the deck's two-column field")
+                             .append(elsewhere));
     }
   }
   for (std::size_t i = 0; i < set.values.size(); ++i) {
@@ -67,8 +74,11 @@ void check_fits(const DeckBasis& set, std::size_t index) {
       char text[32];
       const auto end = std::to_chars(text, text + sizeof text, value).ptr;
       throw BasisError(set.source, 0, 0,
-                       std::string(where).append(": orbit ").append(orbit_description(set.orbits[i]))
-                           .append(": the value ").append(text, end)
+                       std::string(where)
+                           .append(": orbit ")
+                           .append(orbit_description(set.orbits[i]))
+                           .append(": the value ")
+                           .append(text, end)
                            .append(" does not fit the deck's F10.5 field (ten columns, five decimals)"));
     }
   }

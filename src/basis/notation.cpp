@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "basis/basis.hpp"
-#include "core/orbit_label.hpp"
 #include "basis/validation.hpp"
+#include "core/orbit_label.hpp"
 #include "records/record_error.hpp"
 
 namespace spme {
@@ -69,7 +69,10 @@ class Scanner {
     int value = 0;
     const auto [end, error] = std::from_chars(text_.data() + start, text_.data() + pos_, value);
     if (error != std::errc{} || end != text_.data() + pos_ || value > max_notation_number)
-      fail(start, std::string(what).append(" ").append(text_.substr(start, pos_ - start)).append(" is beyond ")
+      fail(start, std::string(what)
+                      .append(" ")
+                      .append(text_.substr(start, pos_ - start))
+                      .append(" is beyond ")
                       .append(std::to_string(max_notation_number)));
     return value;
   }
@@ -91,7 +94,8 @@ class Scanner {
       std::string problem = "orbital letter expected after the radial number, as in 0p";
       // Digits right after a letter were read as the next shell: most likely
       // a j without its "/2".
-      if (radial_at > 0 && orbital_momentum(text_[radial_at - 1])) problem.append(" (j is written over 2, as in 0p3/2)");
+      if (radial_at > 0 && orbital_momentum(text_[radial_at - 1]))
+        problem.append(" (j is written over 2, as in 0p3/2)");
       fail(letter_at, problem);
     }
     const std::optional<int> l = orbital_momentum(peek());
@@ -184,7 +188,12 @@ std::vector<Orbit> parse_notation(const NotationSource& where, Projections proje
   std::vector<int> columns;  // per orbit, the column of the shell that gave it
   std::string suffix;
   if (where.quote) suffix.append(" in ").append(quoted_field(notation));
-  BasisRules rules(where.source, [&](std::size_t i) { return BasisPlace{where.line, columns[i]}; }, suffix);
+  BasisRules rules(
+      where.source,
+      [&](std::size_t i) {
+        return BasisPlace{where.line, columns[i]};
+      },
+      suffix);
   scan.skip_separators();
   if (scan.at_end()) scan.fail(0, "the basis names no shell");
   while (!scan.at_end()) {

@@ -1,6 +1,5 @@
 #include "basis/validation.hpp"
 
-
 #include "basis/basis.hpp"
 #include "core/orbit_label.hpp"
 
@@ -18,12 +17,16 @@ std::string unphysical_reason(const Orbit& orbit) {
   const std::optional<OrbitRule> broken = broken_orbit_rule(orbit);
   if (!broken) return {};
   switch (*broken) {
-    case OrbitRule::n_from_one: return "n counts from 1";
-    case OrbitRule::l_not_negative: return "l is negative";
+    case OrbitRule::n_from_one:
+      return "n counts from 1";
+    case OrbitRule::l_not_negative:
+      return "l is negative";
     // j = l + 1/2 or l - 1/2, and j is at least 1/2.
     case OrbitRule::jh_is_l_or_l_plus_one:
-    case OrbitRule::jh_at_least_one: return "jh is neither l nor l + 1";
-    case OrbitRule::mh_within_j: return "mh lies outside 1 - jh .. jh";
+    case OrbitRule::jh_at_least_one:
+      return "jh is neither l nor l + 1";
+    case OrbitRule::mh_within_j:
+      return "mh lies outside 1 - jh .. jh";
   }
   return {};
 }
@@ -44,8 +47,9 @@ void BasisRules::add(const Orbit& orbit) {
   const std::size_t i = mh_.size();
   const BasisPlace here = place_(i);
   const auto refuse = [&](const std::string& problem) {
-    throw BasisError(source_, here.line, here.column,
-                     std::string("orbit ").append(orbit_description(orbit)).append(": ").append(problem).append(suffix_));
+    throw BasisError(
+        source_, here.line, here.column,
+        std::string("orbit ").append(orbit_description(orbit)).append(": ").append(problem).append(suffix_));
   };
   if (std::string reason = unphysical_reason(orbit); !reason.empty()) refuse(reason.append(", not a physical state"));
   const auto [first, fresh] = first_of_orbit_.try_emplace({orbit.n, orbit.l, orbit.jh, orbit.mh}, i);

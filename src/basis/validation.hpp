@@ -8,10 +8,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
-#include <map>
 #include <tuple>
 #include <vector>
 

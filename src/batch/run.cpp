@@ -58,8 +58,7 @@ MemoryRun run_in_memory(std::string_view tamu, std::string_view tamur) {
         return InputUnit::from_memory(std::string(name), name == "tamu.dat" ? tamu : tamur);
       },
       [&](std::string_view name) {
-        return OutputUnit::to_memory(std::string(name),
-                                     name == "povel1.dat" ? result.povel1 : result.povel2);
+        return OutputUnit::to_memory(std::string(name), name == "povel1.dat" ? result.povel1 : result.povel2);
       });
   result.diagnostic = diagnostics.str();
   return result;

@@ -1,7 +1,7 @@
 #include "commands/command_line.hpp"
-#include "decks/deck_check.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
+#include "decks/deck_check.hpp"
 
 namespace spme {
 

@@ -1,13 +1,13 @@
 #include "commands/compute_bases.hpp"
 
-#include "decks/deck.hpp"
 #include "core/orbit_label.hpp"
-#include "support/paths.hpp"
-#include "records/unit_scope.hpp"
+#include "decks/deck.hpp"
 #include "elements/legacy_limits.hpp"
 #include "exact/physical_orbit.hpp"
+#include "records/unit_scope.hpp"
 #include "records/units.hpp"
 #include "support/file_error.hpp"
+#include "support/paths.hpp"
 
 namespace spme {
 namespace {
@@ -118,8 +118,9 @@ ComputedRun gather_sets(const ComputeOptions& options) {
     set.radial_phase = options.radial_phase;
     set.sx_only = options.sx_only;
     set.operators = operator_slots(options.operators, false, false);
-    check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values,
-                 [&](std::size_t k) { return std::pair<long, int>{lines.empty() ? 0 : lines[k], 0}; });
+    check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values, [&](std::size_t k) {
+      return std::pair<long, int>{lines.empty() ? 0 : lines[k], 0};
+    });
     run.sets.push_back(std::move(set));
   }
   return run;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <ostream>
+#include <vector>
 
 #include "basis/basis.hpp"
 #include "commands/command_line.hpp"
@@ -17,9 +17,9 @@
 #include "output/matrix_market.hpp"
 #include "output/text_outputs.hpp"
 #include "records/record_error.hpp"
-#include "support/paths.hpp"
 #include "support/atomic_file.hpp"
 #include "support/atomic_files.hpp"
+#include "support/paths.hpp"
 
 namespace spme {
 namespace {
@@ -109,7 +109,9 @@ void check_targets(const ComputeOptions& options) {
 void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostream& out) {
   const bool csv = options.format == ComputeFormat::csv;
   if (options.output == "-") {
-    const ByteSink sink = [&](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); };
+    const ByteSink sink = [&](std::string_view bytes) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
     csv ? write_elements_csv(run, sink, options.threads) : write_elements_json(run, sink);
     out.flush();
     if (!out) throw FileError("standard output", "cannot write");
@@ -148,7 +150,8 @@ bool same_orbits(const std::vector<Orbit>& a, const std::vector<Orbit>& b) {
 ComputedRun one_basis_per_set(ComputedRun run, const std::string& output) {
   std::vector<ComputedSet> merged;
   for (ComputedSet& set : run.sets) {
-    const auto same = std::find_if(merged.begin(), merged.end(), [&](const ComputedSet& s) { return s.set == set.set; });
+    const auto same =
+        std::find_if(merged.begin(), merged.end(), [&](const ComputedSet& s) { return s.set == set.set; });
     if (same == merged.end()) {
       merged.push_back(std::move(set));
       continue;
@@ -157,8 +160,9 @@ ComputedRun one_basis_per_set(ComputedRun run, const std::string& output) {
       std::string problem = "set ";
       problem.append(std::to_string(set.set)).append(" of ").append(set.source).append(" is not set ");
       problem.append(std::to_string(set.set)).append(" of ").append(same->source);
-      problem.append(" (orbits or phase flag), and this format holds one basis per set: write R (--ops R) and the "
-                     "other operators into two outputs");
+      problem.append(
+          " (orbits or phase flag), and this format holds one basis per set: write R (--ops R) and the "
+          "other operators into two outputs");
       throw FileError(output, problem);
     }
     same->source.append(", ").append(set.source);
@@ -171,7 +175,9 @@ ComputedRun one_basis_per_set(ComputedRun run, const std::string& output) {
 void write_output(ComputedRun run, const ComputeOptions& options, std::ostream& out) {
   switch (options.format) {
     case ComputeFormat::csv:
-    case ComputeFormat::json: write_text(run, options, out); break;
+    case ComputeFormat::json:
+      write_text(run, options, out);
+      break;
     case ComputeFormat::mtx:
       write_matrix_market(one_basis_per_set(std::move(run), options.output), options.output, existing_of(options));
       break;

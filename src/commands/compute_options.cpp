@@ -32,8 +32,8 @@ BatchOperatorSet parse_operator_list(std::string_view list) {
 }
 
 bool names_sy_or_sz(const ComputeOptions& options) {
-  return options.operators_given && (options.operators.test(index_of(BatchOperator::sy)) ||
-                                     options.operators.test(index_of(BatchOperator::sz)));
+  return options.operators_given &&
+         (options.operators.test(index_of(BatchOperator::sy)) || options.operators.test(index_of(BatchOperator::sz)));
 }
 
 ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
@@ -83,17 +83,25 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        }},
       {"--format", true,
        [&](std::string_view v) {
-         if (v == "csv") o.format = ComputeFormat::csv;
-         else if (v == "json") o.format = ComputeFormat::json;
-         else if (v == "mtx") o.format = ComputeFormat::mtx;
-         else if (v == "hdf5") o.format = ComputeFormat::hdf5;
-         else throw UsageError("--format takes csv, json, mtx or hdf5");
+         if (v == "csv")
+           o.format = ComputeFormat::csv;
+         else if (v == "json")
+           o.format = ComputeFormat::json;
+         else if (v == "mtx")
+           o.format = ComputeFormat::mtx;
+         else if (v == "hdf5")
+           o.format = ComputeFormat::hdf5;
+         else
+           throw UsageError("--format takes csv, json, mtx or hdf5");
        }},
       {"--values", true,
        [&](std::string_view v) {
-         if (v == "exact") o.values = ValueKind::exact;
-         else if (v == "legacy") o.values = ValueKind::legacy;
-         else throw UsageError("--values takes exact or legacy");
+         if (v == "exact")
+           o.values = ValueKind::exact;
+         else if (v == "legacy")
+           o.values = ValueKind::legacy;
+         else
+           throw UsageError("--values takes exact or legacy");
        }},
   };
   parse_options(args, options_table, [&](std::string_view operand) {
@@ -107,8 +115,9 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
     throw UsageError("--spin-extent leaves out SY and SZ, and --ops names them: drop one of the two");
   // Said before any work rather than after all of it.
   if (o.format == ComputeFormat::hdf5 && !hdf5_available())
-    throw UsageError("--format hdf5: this build of spme has no HDF5 output (build it with the HDF5 library, Debian's "
-                     "libhdf5-dev)");
+    throw UsageError(
+        "--format hdf5: this build of spme has no HDF5 output (build it with the HDF5 library, Debian's "
+        "libhdf5-dev)");
   if ((o.format == ComputeFormat::mtx || o.format == ComputeFormat::hdf5) && o.output == "-")
     throw UsageError("--format mtx and hdf5 need --output PATH");
   return o;

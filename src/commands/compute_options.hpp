@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "basis/basis.hpp"
-#include "elements/computed.hpp"
 #include "core/operators.hpp"
+#include "elements/computed.hpp"
 
 namespace spme {
 

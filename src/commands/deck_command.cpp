@@ -10,9 +10,9 @@
 #include "basis/deck_writer.hpp"
 #include "basis/notation.hpp"
 #include "commands/command_line.hpp"
-#include "decks/deck_check.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
+#include "decks/deck_check.hpp"
 #include "support/file_error.hpp"
 
 namespace spme {
@@ -57,7 +57,8 @@ DeckRequest parse_request(std::span<const std::string_view> args) {
          if (request.sets.empty()) throw UsageError("--value follows the basis whose orbits it gives values to");
          const std::size_t equals = choice.rfind('=');
          if (equals == std::string_view::npos || equals == 0)
-           throw UsageError(std::string("--value takes SHELLS=X, as in 0p3/2=-18.5, not \"").append(choice).append("\""));
+           throw UsageError(
+               std::string("--value takes SHELLS=X, as in 0p3/2=-18.5, not \"").append(choice).append("\""));
          request.sets.back().values.push_back(
              {std::string(choice.substr(0, equals)), parse_double_option("--value", choice.substr(equals + 1))});
        }},
@@ -122,7 +123,9 @@ DeckBasis read_set(const SetRequest& request, std::size_t index, Projections pro
     }
     if (!matched)
       throw BasisError("--value", 0, 0,
-                       std::string("\"").append(choice.selector).append("\" names no orbit of set ")
+                       std::string("\"")
+                           .append(choice.selector)
+                           .append("\" names no orbit of set ")
                            .append(std::to_string(index + 1)));
   }
   return set;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "decks/basis_listings.hpp"
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
 #include "compare/listing_compare.hpp"
 #include "compare/listing_file.hpp"
+#include "decks/basis_listings.hpp"
 #include "records/record_error.hpp"
 
 namespace spme {
@@ -32,15 +32,15 @@ DiffOptions parse_diff_options(std::span<const std::string_view> args) {
   };
   const std::array<CommandOption, 2> options_table = {
       CommandOption{"--rel", true,
-                 [&](std::string_view value) {
-                   const double bound = parse_double_option("--rel", value);
-                   if (bound < 0.0) throw UsageError("--rel takes a number of at least 0");
-                   tolerance(Tolerance::Kind::relative, bound);
-                 }},
+                    [&](std::string_view value) {
+                      const double bound = parse_double_option("--rel", value);
+                      if (bound < 0.0) throw UsageError("--rel takes a number of at least 0");
+                      tolerance(Tolerance::Kind::relative, bound);
+                    }},
       CommandOption{"--digits", true,
-                 [&](std::string_view value) {
-                   tolerance(Tolerance::Kind::digits, parse_int_option("--digits", value, 0, 999999));
-                 }},
+                    [&](std::string_view value) {
+                      tolerance(Tolerance::Kind::digits, parse_int_option("--digits", value, 0, 999999));
+                    }},
   };
   parse_options(args, options_table, [&](std::string_view path) {
     if (path.empty()) throw UsageError("an empty file or directory name");
@@ -53,10 +53,8 @@ DiffOptions parse_diff_options(std::span<const std::string_view> args) {
 ComparedSide side_of(const BasisListings& basis) {
   ComparedSide side;
   for (const BasisSet& set : basis.sets) {
-    ComparedSet compared{.set = set.set,
-                         .orbit_count = static_cast<int>(set.orbits.size()),
-                         .orbits = set.orbits,
-                         .listings = {}};
+    ComparedSet compared{
+        .set = set.set, .orbit_count = static_cast<int>(set.orbits.size()), .orbits = set.orbits, .listings = {}};
     // Operators without an element stand in the list as empty listings.
     for (const ReadListing& listing : set.operators)
       if (!listing.entries.empty()) compared.listings.push_back(listing);
@@ -79,8 +77,7 @@ ComparedSide side_of(const LooseListingFile& loose) {
   return side;
 }
 
-void print_comparison(const Comparison& comparison, const std::string& name, bool tolerance_given,
-                      std::ostream& out) {
+void print_comparison(const Comparison& comparison, const std::string& name, bool tolerance_given, std::ostream& out) {
   for (const std::string& line : comparison.lines) out << line << '\n';
   for (const OperatorSummary& s : comparison.summaries) {
     out << name << ' ' << s.label << ": " << s.compared << " compared, " << s.equal << " equal, " << s.other_bytes

@@ -28,8 +28,7 @@ void ProgressLine::update(long done) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double rate = done / seconds;
   const double left = rate > 0 ? (total_ - done) / rate : 0.0;
-  std::fprintf(stderr, "\rspme: compute: %ld of %ld rows, %.0f rows/s, %.0f s left\033[K", done, total_, rate,
-               left);
+  std::fprintf(stderr, "\rspme: compute: %ld of %ld rows, %.0f rows/s, %.0f s left\033[K", done, total_, rate, left);
   std::fflush(stderr);
 }
 

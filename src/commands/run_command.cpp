@@ -17,7 +17,8 @@ int run_dirs_command(std::span<const std::string_view> args, std::ostream& out, 
   int jobs = 1;
   std::vector<std::string> dirs;
   const auto take_jobs = [&](std::string_view value) { jobs = parse_int_option("--jobs", value, 1, 256); };
-  const std::array<CommandOption, 2> options_table = {CommandOption{"--jobs", true, take_jobs}, CommandOption{"-j", true, take_jobs}};
+  const std::array<CommandOption, 2> options_table = {CommandOption{"--jobs", true, take_jobs},
+                                                      CommandOption{"-j", true, take_jobs}};
   try {
     parse_options(args, options_table, [&](std::string_view dir) {
       if (dir.empty()) throw UsageError("an empty directory name");

@@ -13,8 +13,8 @@
 #include <iostream>
 #include <optional>
 
-#include "support/paths.hpp"
 #include "batch/run.hpp"
+#include "support/paths.hpp"
 
 namespace spme {
 namespace {
@@ -87,7 +87,12 @@ class Runner {
     const std::string& dir = dirs_[index];
     const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
-      finish(index, 1, std::string("spme: ").append(dir).append(": ").append(system_problem("cannot open the directory")).append("\n"));
+      finish(index, 1,
+             std::string("spme: ")
+                 .append(dir)
+                 .append(": ")
+                 .append(system_problem("cannot open the directory"))
+                 .append("\n"));
       ++next_;
       return true;
     }
@@ -119,7 +124,9 @@ class Runner {
     if (pid < 0) {
       ::close(pipe_fds[0]);
       errno = fork_errno;
-      finish(index, 1, std::string("spme: ").append(dir).append(": ").append(system_problem("cannot start the run")).append("\n"));
+      finish(
+          index, 1,
+          std::string("spme: ").append(dir).append(": ").append(system_problem("cannot start the run")).append("\n"));
     } else {
       children_.push_back({index, pid, pipe_fds[0], identity, {}});
     }

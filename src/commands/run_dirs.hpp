@@ -13,8 +13,8 @@ namespace spme {
 
 struct DirRunResult {
   std::string dir;
-  int status = 0;       // the run's exit status; 1 also when it could not start
-  std::string errors;   // what it wrote on the error stream, lines naming `dir`
+  int status = 0;      // the run's exit status; 1 also when it could not start
+  std::string errors;  // what it wrote on the error stream, lines naming `dir`
 };
 
 // Runs the batch in every directory of `dirs`, at most `jobs` at a time. The

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <optional>
 
-#include "decks/basis_listings.hpp"
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
+#include "decks/basis_listings.hpp"
 #include "output/views.hpp"
 #include "records/record_error.hpp"
 
@@ -43,10 +43,14 @@ ShowOptions parse_show_options(std::span<const std::string_view> args) {
        }},
       {"--format", true,
        [&](std::string_view value) {
-         if (value == "table") options.format = OutputFormat::table;
-         else if (value == "csv") options.format = OutputFormat::csv;
-         else if (value == "json") options.format = OutputFormat::json;
-         else throw UsageError("--format takes table, csv or json");
+         if (value == "table")
+           options.format = OutputFormat::table;
+         else if (value == "csv")
+           options.format = OutputFormat::csv;
+         else if (value == "json")
+           options.format = OutputFormat::json;
+         else
+           throw UsageError("--format takes table, csv or json");
        }},
       {"--svg", true,
        [&](std::string_view value) {
@@ -124,9 +128,15 @@ int show_command(std::span<const std::string_view> args, std::ostream& out, std:
   }
   if (options.svg) return write_svg(options, passes, err);
   switch (options.format) {
-    case OutputFormat::table: print_table(out, passes); break;
-    case OutputFormat::csv: print_csv(out, passes); break;
-    case OutputFormat::json: print_json(out, passes); break;
+    case OutputFormat::table:
+      print_table(out, passes);
+      break;
+    case OutputFormat::csv:
+      print_csv(out, passes);
+      break;
+    case OutputFormat::json:
+      print_json(out, passes);
+      break;
   }
   return 0;
 }

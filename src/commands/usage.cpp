@@ -5,7 +5,6 @@
 
 #include "core/version.hpp"
 
-
 namespace spme {
 namespace {
 
@@ -132,7 +131,8 @@ Exit status:
     (diff: 2).
 )";
 
-constexpr std::string_view deck_help_before_bases = R"(usage: spme deck ((BASIS | --file PATH) [--value SHELLS=X]...)... [--projections positive|all]
+constexpr std::string_view deck_help_before_bases =
+    R"(usage: spme deck ((BASIS | --file PATH) [--value SHELLS=X]...)... [--projections positive|all]
                  [--phase] [--spin-extent] [--dir DIR] [--force]
 
 Writes the decks tamu.dat and tamur.dat of the batch run for one to four
@@ -214,7 +214,8 @@ std::string_view compute_usage() {
 }
 
 std::string_view compute_help() {
-  static const std::string text = joined({R"(usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]
+  static const std::string text =
+      joined({R"(usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]
          [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]
          [--output PATH [--force]] [--format csv|json|mtx|hdf5]
          [--values exact|legacy]
@@ -287,7 +288,8 @@ When the error stream is a terminal and the work takes more than a second,
 a progress line shows there.
 
 Bases
-)", bases_text});
+)",
+              bases_text});
   return text;
 }
 

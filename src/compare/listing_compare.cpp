@@ -17,8 +17,7 @@ constexpr double unit_slack = 1e-9;
 
 // Operators in the order the passes list them.
 int label_rank(std::string_view label) {
-  constexpr std::array<std::string_view, 11> order = {"Y0", "Y1", "Y3", "Y2", "Y4", "JX",
-                                                      "JY", "SX", "SY", "SZ", "R"};
+  constexpr std::array<std::string_view, 11> order = {"Y0", "Y1", "Y3", "Y2", "Y4", "JX", "JY", "SX", "SY", "SZ", "R"};
   const auto at = std::find(order.begin(), order.end(), label);
   return static_cast<int>(at - order.begin());
 }
@@ -51,10 +50,9 @@ class Comparer {
   }
 
   Comparison result() && {
-    std::stable_sort(result_.summaries.begin(), result_.summaries.end(),
-                     [](const OperatorSummary& x, const OperatorSummary& y) {
-                       return label_rank(x.label) < label_rank(y.label);
-                     });
+    std::stable_sort(
+        result_.summaries.begin(), result_.summaries.end(),
+        [](const OperatorSummary& x, const OperatorSummary& y) { return label_rank(x.label) < label_rank(y.label); });
     return std::move(result_);
   }
 
@@ -87,8 +85,7 @@ class Comparer {
       const Orbit& x = orbits_a[k];
       const Orbit& y = orbits_b[k];
       if (x.n == y.n && x.l == y.l && x.jh == y.jh && x.mh == y.mh) continue;
-      difference(where + " orbit " + std::to_string(k + 1) + ": n l jh mh =" + orbit_text(x) + " vs" +
-                 orbit_text(y));
+      difference(where + " orbit " + std::to_string(k + 1) + ": n l jh mh =" + orbit_text(x) + " vs" + orbit_text(y));
     }
   }
 
@@ -135,8 +132,8 @@ class Comparer {
     }
   }
 
-  void compare_values(OperatorSummary& counts, const std::string& where, double a, double b,
-                      const std::string& text_a, const std::string& text_b) {
+  void compare_values(OperatorSummary& counts, const std::string& where, double a, double b, const std::string& text_a,
+                      const std::string& text_b) {
     if (same_value(a, b)) {
       if (text_a == text_b) {
         ++counts.equal;

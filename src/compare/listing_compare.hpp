@@ -16,10 +16,10 @@ namespace spme {
 
 // One set of one side: what is known of its orbits, and its listings.
 struct ComparedSet {
-  int set = 0;                        // 1 to 4
-  std::optional<int> orbit_count;     // unknown for a pass-two file read without its deck
+  int set = 0;                               // 1 to 4
+  std::optional<int> orbit_count;            // unknown for a pass-two file read without its deck
   std::optional<std::vector<Orbit>> orbits;  // known only from a deck
-  std::vector<ReadListing> listings;  // listed operators; others have no element
+  std::vector<ReadListing> listings;         // listed operators; others have no element
 };
 
 // One side of a comparison: the sets of one listing file, in set order;
@@ -43,7 +43,7 @@ struct OperatorSummary {
   long more = 0;         // values further apart (NaN against a number included)
   long only_a = 0;
   long only_b = 0;
-  long tolerated = 0;    // of last_digit and more, those within the tolerance
+  long tolerated = 0;  // of last_digit and more, those within the tolerance
 };
 
 struct Comparison {

@@ -21,7 +21,7 @@ namespace spme {
 
 struct LooseListingFile {
   DeckKind kind = DeckKind::pass_one;
-  ListingShape shape;          // as inferred from the file
+  ListingShape shape;  // as inferred from the file
   ListingFile file;
 };
 

@@ -29,7 +29,8 @@ constexpr std::optional<OrbitRule> broken_orbit_rule(const Orbit& o, OrbitRule f
   const auto asked = [from](OrbitRule rule) { return rule >= from; };
   if (asked(OrbitRule::n_from_one) && o.n < 1) return OrbitRule::n_from_one;
   if (asked(OrbitRule::l_not_negative) && o.l < 0) return OrbitRule::l_not_negative;
-  if (asked(OrbitRule::jh_is_l_or_l_plus_one) && o.jh != o.l && o.jh != o.l + 1) return OrbitRule::jh_is_l_or_l_plus_one;
+  if (asked(OrbitRule::jh_is_l_or_l_plus_one) && o.jh != o.l && o.jh != o.l + 1)
+    return OrbitRule::jh_is_l_or_l_plus_one;
   if (asked(OrbitRule::jh_at_least_one) && o.jh < 1) return OrbitRule::jh_at_least_one;
   if (asked(OrbitRule::mh_within_j) && (o.mh < 1 - o.jh || o.mh > o.jh)) return OrbitRule::mh_within_j;
   return std::nullopt;

@@ -4,8 +4,8 @@
 // (mh - 1/2)(-1)^(l - mh). Both factors are exact, so the value is exactly
 // +-(mh - 1/2).
 
-#include "core/parity.hpp"
 #include "core/orbit.hpp"
+#include "core/parity.hpp"
 
 namespace spme {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "support/paths.hpp"
 #include "records/unit_scope.hpp"
 #include "records/units.hpp"
+#include "support/paths.hpp"
 
 namespace spme {
 

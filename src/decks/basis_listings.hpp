@@ -20,8 +20,8 @@ struct BasisSet {
 
 struct BasisListings {
   DeckKind kind = DeckKind::pass_one;
-  std::string deck_file;     // as opened, e.g. "tamu.dat" or "dir/tamu.dat"
-  std::string listing_file;  // e.g. "povel1.dat"
+  std::string deck_file;       // as opened, e.g. "tamu.dat" or "dir/tamu.dat"
+  std::string listing_file;    // e.g. "povel1.dat"
   std::vector<BasisSet> sets;  // the sets with orbits, in set order
 };
 

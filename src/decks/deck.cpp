@@ -79,10 +79,19 @@ FieldPlace orbit_field_place(long first_record, int index, OrbitField field) {
   // and mh in two columns each.
   int offset = 3;
   switch (field) {
-    case OrbitField::n: case OrbitField::whole: offset = 3; break;
-    case OrbitField::l: offset = 5; break;
-    case OrbitField::jh: offset = 7; break;
-    case OrbitField::mh: offset = 9; break;
+    case OrbitField::n:
+    case OrbitField::whole:
+      offset = 3;
+      break;
+    case OrbitField::l:
+      offset = 5;
+      break;
+    case OrbitField::jh:
+      offset = 7;
+      break;
+    case OrbitField::mh:
+      offset = 9;
+      break;
   }
   const int k = index % orbits_per_record;
   const int first = k * orbit_columns + offset;

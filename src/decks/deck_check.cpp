@@ -7,21 +7,18 @@
 
 #include "core/parity.hpp"
 #include "decks/element_counts.hpp"
-#include "text/number_text.hpp"
-#include "support/paths.hpp"
-#include "records/unit_scope.hpp"
 #include "records/fields.hpp"
+#include "records/unit_scope.hpp"
+#include "support/paths.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 namespace {
 
 std::string set_name(std::size_t s) { return "set " + std::to_string(s + 1); }
-std::string orbit_name(std::size_t s, std::size_t i) {
-  return "orbit " + std::to_string(i + 1) + " of " + set_name(s);
-}
+std::string orbit_name(std::size_t s, std::size_t i) { return "orbit " + std::to_string(i + 1) + " of " + set_name(s); }
 std::string quantum_numbers(const Orbit& o) {
-  return std::to_string(o.n) + " " + std::to_string(o.l) + " " + std::to_string(o.jh) + " " +
-         std::to_string(o.mh);
+  return std::to_string(o.n) + " " + std::to_string(o.l) + " " + std::to_string(o.jh) + " " + std::to_string(o.mh);
 }
 
 bool has_asterisks(const std::string& field) { return field.find('*') != std::string::npos; }
@@ -108,8 +105,7 @@ class DeckChecker {
     const bool any_even = !std::all_of(set.orbits.begin(), set.orbits.end(), odd);
     if (!any_odd || !any_even) return;
     warn(set.orbit_record, {},
-         set_name(s) + " mixes orbits of both parities: the " +
-             (pass_one() ? "quadrupole" : "r²") +
+         set_name(s) + " mixes orbits of both parities: the " + (pass_one() ? "quadrupole" : "r²") +
              " elements between them come from the truncated odd radial sum");
   }
 
@@ -142,8 +138,8 @@ class DeckChecker {
           return;
         case OrbitRule::mh_within_j:
           warn_at(set, i, OrbitField::mh,
-                  what + "mh = " + std::to_string(o.mh) + " lies outside 1 - jh .. jh = " +
-                      std::to_string(1 - o.jh) + " .. " + std::to_string(o.jh));
+                  what + "mh = " + std::to_string(o.mh) + " lies outside 1 - jh .. jh = " + std::to_string(1 - o.jh) +
+                      " .. " + std::to_string(o.jh));
           break;
       }
     }
@@ -161,8 +157,7 @@ class DeckChecker {
       warn_at(set, i, OrbitField::jh,
               "jh = " + std::to_string(o.jh) + " of " + orbit_name(s, i) +
                   " does not fit its one column of the orbit echo and is written as *");
-    const double projection =
-        (static_cast<double>(o.mh) - 0.5) * parity_sign(static_cast<long long>(o.l) - o.mh);
+    const double projection = (static_cast<double>(o.mh) - 0.5) * parity_sign(static_cast<long long>(o.l) - o.mh);
     if (has_asterisks(rendered_fixed(projection, 4, 1)))
       warn_at(set, i, OrbitField::mh,
               "the projection " + shortest_text(projection) + " of " + orbit_name(s, i) +
@@ -176,8 +171,8 @@ class DeckChecker {
       const auto [at, inserted] = first_seen.try_emplace(std::tuple(o.n, o.l, o.jh, o.mh), i);
       if (!inserted)
         warn_at(set, i, OrbitField::whole,
-                orbit_name(s, i) + " repeats orbit " + std::to_string(at->second + 1) + " (n l jh mh = " + quantum_numbers(o) +
-                    ")");
+                orbit_name(s, i) + " repeats orbit " + std::to_string(at->second + 1) +
+                    " (n l jh mh = " + quantum_numbers(o) + ")");
     }
   }
 
@@ -196,8 +191,8 @@ class DeckChecker {
         warn_at(set, i, OrbitField::mh,
                 "the shell n l jh = " + std::to_string(later.n) + " " + std::to_string(later.l) + " " +
                     std::to_string(later.jh) + " of " + set_name(s) + " lists mh = " + std::to_string(later.mh) +
-                    " (orbit " + std::to_string(i + 1) + ") after mh = " + std::to_string(earlier.mh) +
-                    " (orbit " + std::to_string(j + 1) +
+                    " (orbit " + std::to_string(i + 1) + ") after mh = " + std::to_string(earlier.mh) + " (orbit " +
+                    std::to_string(j + 1) +
                     "): the Jx and Jy elements between them are never stored; list mh decreasing");
       }
     }

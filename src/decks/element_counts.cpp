@@ -4,10 +4,10 @@
 #include <string>
 
 #include "algebra/radelm.hpp"
-#include "records/unit_scope.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
 #include "records/listing.hpp"
+#include "records/unit_scope.hpp"
 #include "records/units.hpp"
 
 namespace spme {
@@ -26,9 +26,9 @@ void over_lower_triangle(std::span<const Orbit> orbits, CountPair count_pair) {
 
 }  // namespace
 
-std::vector<OperatorCount> count_pass_one_elements(std::span<const Orbit> orbits, bool radial_phase,
-                                                   bool sx_only) {
-  std::vector<OperatorCount> counts = {{"Y0", 0}, {"Y1", 0}, {"Y3", 0}, {"Y2", 0}, {"Y4", 0}, {"JX", 0}, {"JY", 0}, {"SX", 0}};
+std::vector<OperatorCount> count_pass_one_elements(std::span<const Orbit> orbits, bool radial_phase, bool sx_only) {
+  std::vector<OperatorCount> counts = {{"Y0", 0}, {"Y1", 0}, {"Y3", 0}, {"Y2", 0},
+                                       {"Y4", 0}, {"JX", 0}, {"JY", 0}, {"SX", 0}};
   if (!sx_only) counts.insert(counts.end(), {{"SY", 0}, {"SZ", 0}});
   over_lower_triangle(orbits, [&](const Orbit& row_orbit, const Orbit& column_orbit) {
     const PreparedOrbit row = prepare(row_orbit);

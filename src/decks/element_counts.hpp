@@ -25,8 +25,7 @@ struct OperatorCount {
 // The listed operators of pass one in listing order (Y0 Y1 Y3 Y2 Y4 JX JY SX,
 // then SY SZ unless `sx_only`) with their counts. Messages of the Gamma
 // function go to a sink on unit 2, which must not be open.
-std::vector<OperatorCount> count_pass_one_elements(std::span<const Orbit> orbits, bool radial_phase,
-                                                   bool sx_only);
+std::vector<OperatorCount> count_pass_one_elements(std::span<const Orbit> orbits, bool radial_phase, bool sx_only);
 // The count of the r² listing of pass two; the same use of unit 2.
 int count_pass_two_elements(std::span<const Orbit> orbits);
 

@@ -35,8 +35,8 @@ void sort_findings(std::vector<Finding>& findings) {
 
 int check_status(const std::vector<Finding>& findings) {
   if (findings.empty()) return 0;
-  const bool any_error = std::any_of(findings.begin(), findings.end(),
-                                     [](const Finding& f) { return f.severity == Severity::error; });
+  const bool any_error =
+      std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::error; });
   return any_error ? 1 : 2;
 }
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/command_line.hpp"
 #include "batch/run.hpp"
+#include "commands/command_line.hpp"
 
 namespace {
 
@@ -22,8 +22,8 @@ namespace {
 // and for diff its differences (1); diff's status for trouble is 2. A
 // command that failed otherwise has said why already.
 int checked_output(int status, std::string_view command) {
-  const bool reported = status == 0 || (command == "check" && (status == 1 || status == 2)) ||
-                        (command == "diff" && status == 1);
+  const bool reported =
+      status == 0 || (command == "check" && (status == 1 || status == 2)) || (command == "diff" && status == 1);
   if (!reported) return status;
   errno = 0;
   std::cout.flush();

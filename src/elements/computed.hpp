@@ -26,8 +26,8 @@ struct ComputedSet {
   std::string source;  // where the basis came from: a deck, a basis file, the notation
   std::string deck;    // the deck file the set was read from; empty for a basis given otherwise
   std::vector<Orbit> orbits;
-  bool radial_phase = false;  // Y0..Y4 and R carry (-1)^(n_row + n_column)
-  bool sx_only = false;       // SY and SZ are left out (the spin-extent flag)
+  bool radial_phase = false;                // Y0..Y4 and R carry (-1)^(n_row + n_column)
+  bool sx_only = false;                     // SY and SZ are left out (the spin-extent flag)
   std::vector<ComputedOperator> operators;  // in the order Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R
 };
 

@@ -47,9 +47,12 @@ Plan make_plan(const ElementRequest& request) {
   for (std::size_t k = 0; k < batch_operator_count; ++k) {
     if (!plan.listed.test(k)) continue;
     const auto op = static_cast<BatchOperator>(k);
-    if (block_of(op) == Block::quadrupole) plan.blocks |= candidate_quadrupole;
-    else if (block_of(op) == Block::angular_spin) plan.blocks |= candidate_angular_spin;
-    else plan.blocks |= candidate_r_squared;
+    if (block_of(op) == Block::quadrupole)
+      plan.blocks |= candidate_quadrupole;
+    else if (block_of(op) == Block::angular_spin)
+      plan.blocks |= candidate_angular_spin;
+    else
+      plan.blocks |= candidate_r_squared;
   }
   plan.pair.radial_phase = request.radial_phase;
   plan.pair.sx_only = request.sx_only;
@@ -59,14 +62,13 @@ Plan make_plan(const ElementRequest& request) {
 
 // Keeps the elements of the pair (row, column), both from 1, of the blocks
 // `blocks` that were computed.
-void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const PairValues& values,
-          OperatorLists& lists) {
+void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const PairValues& values, OperatorLists& lists) {
   for (std::size_t k = 0; k < batch_operator_count; ++k) {
     if (!plan.listed.test(k)) continue;
     const auto op = static_cast<BatchOperator>(k);
-    const std::uint8_t block = block_of(op) == Block::quadrupole       ? candidate_quadrupole
+    const std::uint8_t block = block_of(op) == Block::quadrupole     ? candidate_quadrupole
                                : block_of(op) == Block::angular_spin ? candidate_angular_spin
-                                                     : candidate_r_squared;
+                                                                     : candidate_r_squared;
     if (!(blocks & block)) continue;
     if (is_kept(values[k], plan.thresholds[k])) lists[k].push_back({row, column, values[k]});
   }
@@ -91,8 +93,8 @@ void walk_rows(const ElementRequest& request, const Plan& plan, std::span<const 
     if (index) {
       index->candidates(i, plan.blocks, columns);
       for (const Candidate& c : columns) {
-        const PairValues values =
-            pair_values(request.values, row, prepared[static_cast<std::size_t>(c.column)], request_for(plan, c.blocks), exact);
+        const PairValues values = pair_values(request.values, row, prepared[static_cast<std::size_t>(c.column)],
+                                              request_for(plan, c.blocks), exact);
         keep(plan, c.blocks, i + 1, c.column + 1, values, lists);
       }
     } else {
@@ -109,8 +111,7 @@ void walk_rows(const ElementRequest& request, const Plan& plan, std::span<const 
 
 std::array<double, batch_operator_count> batch_thresholds() {
   std::array<double, batch_operator_count> thresholds{};
-  for (std::size_t k = 0; k < batch_operator_count; ++k)
-    thresholds[k] = batch_threshold(static_cast<BatchOperator>(k));
+  for (std::size_t k = 0; k < batch_operator_count; ++k) thresholds[k] = batch_threshold(static_cast<BatchOperator>(k));
   return thresholds;
 }
 
@@ -180,8 +181,8 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
   const auto run_block = [&](int b) {
     const int first = b * rows_per_block;
     const int last = std::min(n, first + rows_per_block);
-    walk_rows(request, plan, prepared, index ? &*index : nullptr, first, last,
-              block_lists[static_cast<std::size_t>(b)], thread_exact());
+    walk_rows(request, plan, prepared, index ? &*index : nullptr, first, last, block_lists[static_cast<std::size_t>(b)],
+              thread_exact());
     if (request.on_progress) {
 #ifdef _OPENMP
 #pragma omp critical(spme_element_progress)
@@ -224,7 +225,8 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
     op.threshold = plan.thresholds[k];
     std::vector<std::size_t> at(static_cast<std::size_t>(blocks) + 1, 0);
     for (int b = 0; b < blocks; ++b)
-      at[static_cast<std::size_t>(b) + 1] = at[static_cast<std::size_t>(b)] + block_lists[static_cast<std::size_t>(b)][k].size();
+      at[static_cast<std::size_t>(b) + 1] =
+          at[static_cast<std::size_t>(b)] + block_lists[static_cast<std::size_t>(b)][k].size();
     op.elements.resize(at.back());
     for (int b = 0; b < blocks; ++b) copies.emplace_back(result.size(), b);
     offsets.push_back(std::move(at));
@@ -236,7 +238,8 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
   const auto copy_block = [&](std::size_t c) {
     const auto [r, b] = copies[c];
     std::vector<Entry>& from = block_lists[static_cast<std::size_t>(b)][operator_index[r]];
-    std::copy(from.begin(), from.end(), result[r].elements.begin() + static_cast<std::ptrdiff_t>(offsets[r][static_cast<std::size_t>(b)]));
+    std::copy(from.begin(), from.end(),
+              result[r].elements.begin() + static_cast<std::ptrdiff_t>(offsets[r][static_cast<std::size_t>(b)]));
     std::vector<Entry>().swap(from);
   };
 #ifdef _OPENMP

@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
-#include "elements/computed.hpp"
 #include "core/operators.hpp"
-#include "exact/exact_elements.hpp"
 #include "core/orbit.hpp"
+#include "elements/computed.hpp"
+#include "exact/exact_elements.hpp"
 
 namespace spme {
 

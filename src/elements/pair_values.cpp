@@ -56,7 +56,8 @@ PairValues exact_pair_values(exact::ExactElements& exact, const PreparedOrbit& r
 PairValues pair_values(ValueKind kind, const PreparedOrbit& row, const PreparedOrbit& column,
                        const PairRequest& request, exact::ExactElements* exact) {
   switch (kind) {
-    case ValueKind::legacy: return legacy_pair_values(row, column, request);
+    case ValueKind::legacy:
+      return legacy_pair_values(row, column, request);
     case ValueKind::exact:
       if (exact) return exact_pair_values(*exact, row, column, request);
       break;

@@ -6,9 +6,9 @@
 
 #include <array>
 
-#include "elements/computed.hpp"
 #include "core/operators.hpp"
 #include "core/orbit.hpp"
+#include "elements/computed.hpp"
 
 namespace spme {
 
@@ -18,11 +18,11 @@ class ExactElements;
 
 // What one pair needs: which blocks to run, and the flags that shape them.
 struct PairRequest {
-  bool quadrupole = false;     // Y0 Y1 Y3 Y2 Y4
-  bool angular_spin = false;   // JX JY SX (SY SZ unless sx_only)
-  bool r_squared = false;      // R
-  bool radial_phase = false;   // (-1)^(n_row + n_column) on Y* and R
-  bool sx_only = false;        // the spin-extent flag: SY and SZ not wanted
+  bool quadrupole = false;    // Y0 Y1 Y3 Y2 Y4
+  bool angular_spin = false;  // JX JY SX (SY SZ unless sx_only)
+  bool r_squared = false;     // R
+  bool radial_phase = false;  // (-1)^(n_row + n_column) on Y* and R
+  bool sx_only = false;       // the spin-extent flag: SY and SZ not wanted
 };
 
 // The elements of one pair by operator position; +0.0 where a block was

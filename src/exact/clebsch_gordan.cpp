@@ -54,8 +54,8 @@ Surd clebsch_gordan(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, i
   // each term is the integer product of the factors that its own
   // factorials lack: no fraction until the end.
   const auto arguments = [&](int z) -> std::array<int, 6> {
-    return {z, j1_plus_j2_minus_j - z, j1_minus_m1 - z, j2_plus_m2 - z, j_minus_j2_plus_m1 + z,
-            j_minus_j1_minus_m2 + z};
+    return {
+        z, j1_plus_j2_minus_j - z, j1_minus_m1 - z, j2_plus_m2 - z, j_minus_j2_plus_m1 + z, j_minus_j1_minus_m2 + z};
   };
   const std::array<int, 6> at_low = arguments(z_min);
   const std::array<int, 6> at_high = arguments(z_max);

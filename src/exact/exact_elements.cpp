@@ -36,17 +36,28 @@ constexpr double product_error = 0x1p-98;
 
 constexpr int index_of(Operator op) {
   switch (op) {
-    case Operator::y0: return 0;
-    case Operator::y1: return 1;
-    case Operator::y2: return 2;
-    case Operator::y3: return 3;
-    case Operator::y4: return 4;
-    case Operator::jx: return 0;
-    case Operator::jy: return 1;
-    case Operator::sx: return 2;
-    case Operator::sy: return 3;
-    case Operator::sz: return 4;
-    case Operator::r: return 0;
+    case Operator::y0:
+      return 0;
+    case Operator::y1:
+      return 1;
+    case Operator::y2:
+      return 2;
+    case Operator::y3:
+      return 3;
+    case Operator::y4:
+      return 4;
+    case Operator::jx:
+      return 0;
+    case Operator::jy:
+      return 1;
+    case Operator::sx:
+      return 2;
+    case Operator::sy:
+      return 3;
+    case Operator::sz:
+      return 4;
+    case Operator::r:
+      return 0;
   }
   return 0;
 }
@@ -134,8 +145,7 @@ std::size_t ExactElements::CoefficientHash::operator()(const CoefficientKey& k) 
   return static_cast<std::size_t>(hash);
 }
 
-const Surd& ExactElements::coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j,
-                                       int two_m) {
+const Surd& ExactElements::coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, int two_m) {
   const CoefficientKey key{{two_j1, two_m1, two_j2, two_m2, two_j, two_m}};
   auto found = coefficients_.find(key);
   if (found != coefficients_.end()) return found->second;
@@ -226,8 +236,7 @@ ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, con
     // pair of couplings below is asked for.
     static const Surd none;
     const auto coupling = [&](int two_m1, int two_m2) -> const Surd& {
-      return two_m1 + two_m2 == two_mu ? coefficient(two_j_row, two_m1, two_j_column, two_m2, 4, two_mu)
-                                       : none;
+      return two_m1 + two_m2 == two_mu ? coefficient(two_j_row, two_m1, two_j_column, two_m2, 4, two_mu) : none;
     };
     const Surd& ca = coupling(two_m_row, -two_m_column);
     const Surd b = coupling(-two_m_row, two_m_column) * (-sign_of(static_cast<long long>(row.jh) + column.jh));
@@ -286,8 +295,8 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
   // Projections more than one apart: every element of the pair is zero.
   static const Shell zeros;
   if (std::abs(row.mh - column.mh) > 1) return zeros;
-  const std::uint64_t key = bits12(row.l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 |
-                            bits12(column.jh) << 12 | bits12(column.mh);
+  const std::uint64_t key =
+      bits12(row.l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 | bits12(column.jh) << 12 | bits12(column.mh);
   return find_or_make(shells_, shells_seen_, &SharedFactors::shells, key, [&] { return shell_values(row, column); });
 }
 
@@ -345,8 +354,7 @@ ExactElements::Shell ExactElements::shell_values(const Orbit& row, const Orbit& 
     s.value[4].sum = t * (sign_of(static_cast<long long>(l) - column.mh) * half);
   }
 
-  s.rounded = {round(s.value[0]), round(s.value[1]), round(s.value[2]), round(s.value[3]),
-               round(s.value[4])};
+  s.rounded = {round(s.value[0]), round(s.value[1]), round(s.value[2]), round(s.value[3]), round(s.value[4])};
   return s;
 }
 
@@ -355,8 +363,7 @@ ExactNumber ExactElements::quadrupole_value(const Radial& r, const AngularValues
   return {r.value.sum * a.value[k].sum, true};
 }
 
-double ExactElements::round_product(const Radial& r, const Angular& a, const Orbit& row,
-                                    const Orbit& column, int k) {
+double ExactElements::round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k) {
   if (fast_path_) {
     if (auto decided = nearest_if_certain(multiply(r.over_root_pi, a.approximation[k]), product_error)) {
       ++counts_.fast;
@@ -412,13 +419,11 @@ double ExactElements::r_squared(const Orbit& row, const Orbit& column, bool radi
   return radial_phase ? r.rounded * parity_sign(static_cast<long long>(row.n) + column.n) : r.rounded;
 }
 
-QuadrupoleElements ExactElements::quadrupole(const PreparedOrbit& row, const PreparedOrbit& column,
-                                             bool radial_phase) {
+QuadrupoleElements ExactElements::quadrupole(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase) {
   return quadrupole(orbit_of(row), orbit_of(column), radial_phase);
 }
 
-AngularSpinElements ExactElements::angular_spin(const PreparedOrbit& row, const PreparedOrbit& column,
-                                                bool sx_only) {
+AngularSpinElements ExactElements::angular_spin(const PreparedOrbit& row, const PreparedOrbit& column, bool sx_only) {
   return angular_spin(orbit_of(row), orbit_of(column), sx_only);
 }
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/orbit.hpp"
 #include "exact/exact_number.hpp"
 #include "exact/physical_orbit.hpp"
 #include "exact/surd.hpp"
 #include "pass_one/angular_spin.hpp"
-#include "core/orbit.hpp"
 #include "pass_one/quadrupole.hpp"
 
 namespace spme::exact {
@@ -119,8 +119,8 @@ class ExactElements {
   template <class Value, class Make>
   const Value& find_or_make(std::unordered_map<std::uint64_t, Value>& own,
                             std::unordered_map<std::uint64_t, const Value*>& seen,
-                            std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
-                            std::uint64_t key, Make&& make);
+                            std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table, std::uint64_t key,
+                            Make&& make);
   double round(const ExactNumber& x);
   static ExactNumber quadrupole_value(const Radial& r, const AngularValues& a, int k);
   double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);

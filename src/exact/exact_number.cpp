@@ -127,8 +127,7 @@ DoubleDouble approximate(const ExactNumber& x) {
     int hi_exponent = 0;
     const double hi_fraction = std::frexp(hi, &hi_exponent);  // hi = f 2^k, 1/2 <= |f| < 1
     mpz_class hi_scaled(std::ldexp(hi_fraction, 53));
-    mpz_mul_2exp(hi_scaled.get_mpz_t(), hi_scaled.get_mpz_t(),
-                 static_cast<mp_bitcnt_t>(hi_exponent - 53 - exponent));
+    mpz_mul_2exp(hi_scaled.get_mpz_t(), hi_scaled.get_mpz_t(), static_cast<mp_bitcnt_t>(hi_exponent - 53 - exponent));
     const double lo = nearest_double(twice_mid - hi_scaled, exponent);
     return {hi, lo};
   }

@@ -12,8 +12,7 @@ double nearest_double(const mpq_class& x) {
   const mpz_class& b = x.get_den();
 
   // e with 2^e <= a / b < 2^(e + 1).
-  long e = static_cast<long>(mpz_sizeinbase(a.get_mpz_t(), 2)) -
-           static_cast<long>(mpz_sizeinbase(b.get_mpz_t(), 2));
+  long e = static_cast<long>(mpz_sizeinbase(a.get_mpz_t(), 2)) - static_cast<long>(mpz_sizeinbase(b.get_mpz_t(), 2));
   const auto below = [&](long exponent) {  // a / b < 2^exponent
     mpz_class lhs = a;
     mpz_class rhs = b;
@@ -39,8 +38,7 @@ double nearest_double(const mpq_class& x) {
   }
   mpz_class significand;
   mpz_class remainder;
-  mpz_fdiv_qr(significand.get_mpz_t(), remainder.get_mpz_t(), numerator.get_mpz_t(),
-              denominator.get_mpz_t());
+  mpz_fdiv_qr(significand.get_mpz_t(), remainder.get_mpz_t(), numerator.get_mpz_t(), denominator.get_mpz_t());
   const int versus_half = cmp(remainder * 2, denominator);
   if (versus_half > 0 || (versus_half == 0 && mpz_odd_p(significand.get_mpz_t()) != 0)) {
     ++significand;

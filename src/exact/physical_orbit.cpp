@@ -17,11 +17,16 @@ std::string describe(const Orbit& o, const std::string& reason) {
 std::optional<std::string> why_not_exact(const Orbit& o) {
   if (const std::optional<OrbitRule> broken = broken_orbit_rule(o)) {
     switch (*broken) {
-      case OrbitRule::n_from_one: return "n must be 1 or more";
-      case OrbitRule::l_not_negative: return "l must not be negative";
-      case OrbitRule::jh_is_l_or_l_plus_one: return "jh must be l or l + 1";
-      case OrbitRule::jh_at_least_one: return "jh must be 1 or more";
-      case OrbitRule::mh_within_j: return "mh must lie from 1 - jh to jh";
+      case OrbitRule::n_from_one:
+        return "n must be 1 or more";
+      case OrbitRule::l_not_negative:
+        return "l must not be negative";
+      case OrbitRule::jh_is_l_or_l_plus_one:
+        return "jh must be l or l + 1";
+      case OrbitRule::jh_at_least_one:
+        return "jh must be 1 or more";
+      case OrbitRule::mh_within_j:
+        return "mh must lie from 1 - jh to jh";
     }
   }
   if (o.n > largest_exact_quantum || o.l > largest_exact_quantum) {

@@ -53,8 +53,8 @@ Surd radial_r2(int n1, int l1, int n2, int l2) {
   const int s_high = std::min(n1, n2);
   mpq_class sum = 0;
   for (int s = s_low; s <= s_high; ++s) {
-    const mpz_class denominator = factorial(s) * factorial(n1 - s) * factorial(n2 - s) *
-                                  factorial(s + tau1 - n1) * factorial(s + tau2 - n2);
+    const mpz_class denominator =
+        factorial(s) * factorial(n1 - s) * factorial(n2 - s) * factorial(s + tau1 - n1) * factorial(s + tau2 - n2);
     sum += half_gamma_over_root_pi(s + h + 1) / denominator;
   }
   sum *= factorial(tau1) * factorial(tau2);

@@ -119,8 +119,7 @@ Surd operator*(const Surd& x, const Surd& y) {
 bool operator==(const Surd& x, const Surd& y) {
   if (x.terms_.size() != y.terms_.size()) return false;
   for (std::size_t k = 0; k < x.terms_.size(); ++k) {
-    if (x.terms_[k].radicand != y.terms_[k].radicand ||
-        x.terms_[k].coefficient != y.terms_[k].coefficient) {
+    if (x.terms_[k].radicand != y.terms_[k].radicand || x.terms_[k].coefficient != y.terms_[k].coefficient) {
       return false;
     }
   }
@@ -128,8 +127,7 @@ bool operator==(const Surd& x, const Surd& y) {
 }
 
 void Surd::normalise() {
-  std::sort(terms_.begin(), terms_.end(),
-            [](const SurdTerm& a, const SurdTerm& b) { return a.radicand < b.radicand; });
+  std::sort(terms_.begin(), terms_.end(), [](const SurdTerm& a, const SurdTerm& b) { return a.radicand < b.radicand; });
   std::vector<SurdTerm> merged;
   merged.reserve(terms_.size());
   for (SurdTerm& t : terms_) {

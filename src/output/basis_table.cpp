@@ -1,7 +1,7 @@
 #include "output/basis_table.hpp"
 
-#include "text/number_text.hpp"
 #include "core/orbit_label.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "elements/computed.hpp"
 #include "core/signed_projection.hpp"
+#include "elements/computed.hpp"
 
 namespace spme {
 

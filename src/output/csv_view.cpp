@@ -1,5 +1,5 @@
-#include "text/csv_line.hpp"
 #include "output/views.hpp"
+#include "text/csv_line.hpp"
 
 namespace spme {
 

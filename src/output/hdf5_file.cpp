@@ -56,7 +56,8 @@ std::string hdf5_cause() {
       [](unsigned, const H5E_error2_t* error, void* data) -> herr_t {
         auto& text = *static_cast<std::string*>(data);
         // The first line: a description may run on over several.
-        if (text.empty() && error->desc != nullptr) text = std::string(error->desc).substr(0, std::strcspn(error->desc, "\r\n"));
+        if (text.empty() && error->desc != nullptr)
+          text = std::string(error->desc).substr(0, std::strcspn(error->desc, "\r\n"));
         return 0;
       },
       &cause);
@@ -84,9 +85,9 @@ class Writer {
   }
 
   Handle group(hid_t parent, const std::string& name) const {
-    return {checked(H5Gcreate2(parent, name.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
-                    "create the group " + name),
-            H5Gclose};
+    return {
+        checked(H5Gcreate2(parent, name.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), "create the group " + name),
+        H5Gclose};
   }
 
   // A variable-length UTF-8 string type, which h5py reads as str.
@@ -228,9 +229,9 @@ void write_hdf5(const ComputedRun& run, const std::filesystem::path& file, Exist
   {
     const Handle access(out.checked(H5Pcreate(H5P_FILE_ACCESS), "make a file access list"), H5Pclose);
     out.checked_status(H5Pset_fapl_core(access.get(), std::size_t{1} << 22, false), "keep the file in memory");
-    Handle h5(out.checked(H5Fcreate(file.filename().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()),
-                          "create the file"),
-              H5Fclose);
+    Handle h5(
+        out.checked(H5Fcreate(file.filename().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), "create the file"),
+        H5Fclose);
     const hid_t root = h5.get();
     out.attribute(root, "spme_version", std::string(spme_version));
     out.attribute(root, "values", std::string(run.values == ValueKind::exact ? "exact" : "legacy"));

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "text/json_text.hpp"
 #include "core/orbit_label.hpp"
 #include "output/views.hpp"
+#include "text/json_text.hpp"
 
 namespace spme {
 namespace {
@@ -61,8 +61,7 @@ void write_pass(std::ostream& out, const BasisListings& pass, const std::string&
 
 void print_json(std::ostream& out, const std::vector<BasisListings>& passes) {
   out << "{\n  \"passes\": ";
-  write_array(out, passes, "  ",
-              [&](const BasisListings& pass, const std::string& at) { write_pass(out, pass, at); });
+  write_array(out, passes, "  ", [&](const BasisListings& pass, const std::string& at) { write_pass(out, pass, at); });
   out << "\n}\n";
 }
 

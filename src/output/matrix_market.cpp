@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "text/number_text.hpp"
-#include "output/basis_table.hpp"
 #include "core/version.hpp"
+#include "output/basis_table.hpp"
 #include "support/atomic_directory.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 namespace {
@@ -84,9 +84,8 @@ void write_matrix_market(const ComputedRun& run, const std::filesystem::path& di
       throw FileError((directory / name).string(), error.problem());
     }
   };
-  in_target("basis.csv", [&](const std::filesystem::path& path) {
-    write_file_atomically(path, basis_csv(run), Existing::refuse);
-  });
+  in_target("basis.csv",
+            [&](const std::filesystem::path& path) { write_file_atomically(path, basis_csv(run), Existing::refuse); });
   for (const ComputedSet& set : run.sets)
     for (const ComputedOperator& op : set.operators)
       in_target(file_name(set, op), [&](const std::filesystem::path& path) {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "text/number_text.hpp"
 #include "core/orbit_label.hpp"
 #include "output/views.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 namespace {
@@ -23,12 +23,23 @@ std::string escaped(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -36,7 +47,7 @@ std::string escaped(const std::string& text) {
 
 using Rgb = std::array<int, 3>;
 constexpr Rgb white = {255, 255, 255};
-constexpr Rgb positive = {178, 24, 43};  // red
+constexpr Rgb positive = {178, 24, 43};   // red
 constexpr Rgb negative = {33, 102, 172};  // blue
 constexpr Rgb not_a_number = {153, 153, 153};
 
@@ -126,8 +137,7 @@ std::string svg_heat_map(const BasisSet& set, const ReadListing& op, const std::
           << labels[static_cast<std::size_t>(e.column - 1)] << ": " << shortest_text(e.value);
     svg << "<rect x=\"" << left + (e.column - 1) * cell << "\" y=\"" << top + (e.row - 1) * cell << "\" width=\""
         << cell << "\" height=\"" << cell << "\" fill=\"" << colour_of(e.value, scale) << "\"><title>"
-        << escaped(title.str())
-        << "</title></rect>\n";
+        << escaped(title.str()) << "</title></rect>\n";
   }
   svg << "</g>\n";
 

@@ -2,9 +2,9 @@
 #include <map>
 #include <utility>
 
-#include "text/number_text.hpp"
 #include "core/orbit_label.hpp"
 #include "output/views.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 namespace {

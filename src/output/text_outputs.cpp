@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/csv_line.hpp"
-#include "text/json_text.hpp"
 #include "core/orbit_label.hpp"
 #include "core/signed_projection.hpp"
+#include "text/csv_line.hpp"
+#include "text/json_text.hpp"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -60,7 +60,8 @@ void write_set_json(Buffered& b, const ComputedSet& set, const std::string& inde
   out.append(",\n").append(in1).append("\"radial_phase\": ").append(set.radial_phase ? "true" : "false");
   out.append(",\n").append(in1).append("\"sx_only\": ").append(set.sx_only ? "true" : "false");
   out.append(",\n").append(in1).append("\"orbits\": ");
-  if (set.orbits.empty()) out.append("[]");
+  if (set.orbits.empty())
+    out.append("[]");
   else {
     out.append("[\n");
     for (std::size_t k = 0; k < set.orbits.size(); ++k) {
@@ -72,7 +73,8 @@ void write_set_json(Buffered& b, const ComputedSet& set, const std::string& inde
     out.append(in1).append("]");
   }
   out.append(",\n").append(in1).append("\"operators\": ");
-  if (set.operators.empty()) out.append("[]");
+  if (set.operators.empty())
+    out.append("[]");
   else {
     out.append("[\n");
     const std::string in3 = in2 + "  ";
@@ -81,7 +83,8 @@ void write_set_json(Buffered& b, const ComputedSet& set, const std::string& inde
       out.append(in2).append("{\"label\": ").append(json_string(op.label)).append(", \"threshold\": ");
       append_json_number(out, op.threshold);
       out.append(", \"elements\": ");
-      if (op.elements.empty()) out.append("[]");
+      if (op.elements.empty())
+        out.append("[]");
       else {
         out.append("[\n");
         for (std::size_t e = 0; e < op.elements.size(); ++e) {

@@ -55,10 +55,8 @@ AngularSpinElements shell_elements(const PreparedOrbit& row, const PreparedOrbit
          2.0;
 
   const double same_m = row.mh == column.mh ? 1.0 : 0.0;
-  const double t = cleb(0.5, 0.5, ld, row.m - 0.5, row.j, row.m) *
-                       cleb(0.5, 0.5, ld, row.m - 0.5, column.j, row.m) -
-                   cleb(0.5, -0.5, ld, row.m + 0.5, row.j, row.m) *
-                       cleb(0.5, -0.5, ld, row.m + 0.5, column.j, row.m);
+  const double t = cleb(0.5, 0.5, ld, row.m - 0.5, row.j, row.m) * cleb(0.5, 0.5, ld, row.m - 0.5, column.j, row.m) -
+                   cleb(0.5, -0.5, ld, row.m + 0.5, row.j, row.m) * cleb(0.5, -0.5, ld, row.m + 0.5, column.j, row.m);
   e.sz = (parity_sign(static_cast<long long>(l) - column.mh) * (same_m * t)) / 2.0;
   return e;
 }
@@ -80,8 +78,7 @@ thread_local Remembered<std::uint64_t, AngularSpinElements, 11> remembered_shell
 
 }  // namespace
 
-AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
-                                          bool sx_only) {
+AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column, bool sx_only) {
   if (!same_shell(row, column)) return {};
   if (cleb_table_per_call || !row.deck_sized || !column.deck_sized) {
     return shell_elements(row, column, sx_only);
@@ -91,8 +88,8 @@ AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const Prepar
   // deck ask for them 2,300 times, for some 600 different ones, each of
   // which costs four to six calls of cleb.
   const auto bits = [](int x) { return static_cast<std::uint64_t>(x + 9); };  // 0 to 108
-  const std::uint64_t key = std::uint64_t{sx_only} << 35 | bits(row.l) << 28 | bits(row.jh) << 21 |
-                            bits(row.mh) << 14 | bits(column.jh) << 7 | bits(column.mh);
+  const std::uint64_t key = std::uint64_t{sx_only} << 35 | bits(row.l) << 28 | bits(row.jh) << 21 | bits(row.mh) << 14 |
+                            bits(column.jh) << 7 | bits(column.mh);
   const std::uint64_t hash = mix_hash(0, key);
   if (const AngularSpinElements* known = remembered_shell_elements.find(key, hash)) return *known;
   return remember_shell_elements(row, column, sx_only, key, hash);

@@ -21,7 +21,6 @@ inline bool same_shell(const PreparedOrbit& row, const PreparedOrbit& column) {
 }
 
 // `sx_only`: the deck's spin-extent flag is on, Sy and Sz are not wanted.
-AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column,
-                                          bool sx_only);
+AngularSpinElements angular_spin_elements(const PreparedOrbit& row, const PreparedOrbit& column, bool sx_only);
 
 }  // namespace spme

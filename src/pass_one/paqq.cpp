@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/orbit.hpp"
 #include "core/signed_projection.hpp"
 #include "pass_one/angular_spin.hpp"
-#include "core/orbit.hpp"
 #include "pass_one/quadrupole.hpp"
 #include "records/listing.hpp"
 #include "records/record_io.hpp"
@@ -119,8 +119,7 @@ void paqq() {
   std::array<int, 4> counts{};
   int phase_flag = 0;
   int spin_extent_flag = 0;
-  read_records(1, header_format,
-               {&counts[0], &counts[1], &counts[2], &counts[3], &phase_flag, &spin_extent_flag});
+  read_records(1, header_format, {&counts[0], &counts[1], &counts[2], &counts[3], &phase_flag, &spin_extent_flag});
   const bool radial_phase = phase_flag == 1;
   const bool sx_only = spin_extent_flag == 1;
   const int listed = sx_only ? sx + 1 : operator_count;

@@ -66,8 +66,9 @@ thread_local Remembered<std::uint32_t, AngularPart, 11> remembered_angular_parts
 // line; once the table is full (only bases far larger than a deck's fill
 // it) the parts go to a growing map.
 [[gnu::noinline]] const AngularPart& remember_angular_part(const PreparedOrbit& row, const PreparedOrbit& column,
-                                                            std::uint32_t key, std::uint64_t hash) {
-  if (!remembered_angular_parts.full()) return remembered_angular_parts.insert(key, hash, angular_part(row, column, true));
+                                                           std::uint32_t key, std::uint64_t hash) {
+  if (!remembered_angular_parts.full())
+    return remembered_angular_parts.insert(key, hash, angular_part(row, column, true));
   struct Tag;
   using Beyond = RememberedBeyond<Tag, std::uint32_t, AngularPart>;
   if (const AngularPart* known = Beyond::find(key, hash)) return *known;
@@ -85,8 +86,7 @@ const AngularPart& remembered_angular_part(const PreparedOrbit& row, const Prepa
 
 }  // namespace
 
-QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedOrbit& column,
-                                       bool radial_phase) {
+QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase) {
   // Shortcuts for orbits as a deck gives them (quadrupole_test checks their
   // ground over that range); they change no bit of a listing. (The
   // benchmarks' baseline takes none.)
@@ -108,8 +108,7 @@ QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedO
   if (shortcuts && r == 0.0 && row.jh * column.jh >= 0) return {};
   const double p = static_cast<double>(row.jh * column.jh);
   const double g = std::sqrt((p / 20.0) / pi);
-  const AngularPart& part =
-      shortcuts ? remembered_angular_part(row, column) : angular_part(row, column, false);
+  const AngularPart& part = shortcuts ? remembered_angular_part(row, column) : angular_part(row, column, false);
   double f = r * (part.c0 * g);
   if (radial_phase) f = f * parity_sign(static_cast<long long>(row.n_from_zero) + column.n_from_zero);
   if (shortcuts && f == 0.0) return {};

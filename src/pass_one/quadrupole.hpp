@@ -16,7 +16,6 @@ struct QuadrupoleElements {
 };
 
 // `radial_phase`: multiply by (-1)^(n_row + n_column), the deck's phase flag.
-QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedOrbit& column,
-                                       bool radial_phase);
+QuadrupoleElements quadrupole_elements(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase);
 
 }  // namespace spme

@@ -5,8 +5,8 @@
 // phase. The element engine takes the same function, so that its legacy R
 // values are pass two's bit for bit.
 
-#include "core/parity.hpp"
 #include "algebra/radelm.hpp"
+#include "core/parity.hpp"
 
 namespace spme {
 

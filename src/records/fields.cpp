@@ -70,8 +70,8 @@ void convert_exponent(char* field, double value, int width, int decimals, char l
   // d significant digits as D.DDDDDe±X, correctly rounded; a carry such as
   // 9.999996 -> 1.00000e+01 is already folded into the exponent.
   std::array<char, 1024> sci;  // only the converted part is read
-  auto [end, ec] = std::to_chars(sci.data(), sci.data() + sci.size(), std::fabs(value),
-                                 std::chars_format::scientific, decimals - 1);
+  auto [end, ec] =
+      std::to_chars(sci.data(), sci.data() + sci.size(), std::fabs(value), std::chars_format::scientific, decimals - 1);
   if (ec != std::errc{}) {
     std::memset(field, '*', w);
     return;
@@ -97,8 +97,7 @@ void convert_exponent(char* field, double value, int width, int decimals, char l
   if (magnitude > 99) *at++ = static_cast<char>('0' + magnitude / 100);
   *at++ = static_cast<char>('0' + magnitude / 10 % 10);
   *at++ = static_cast<char>('0' + magnitude % 10);
-  put_right_aligned(field, std::string_view(text.data(), static_cast<std::size_t>(at - text.data())),
-                    width);
+  put_right_aligned(field, std::string_view(text.data(), static_cast<std::size_t>(at - text.data())), width);
 }
 
 // Copies 1 to 16 characters. Two overlapping copies of a fixed size compile
@@ -156,8 +155,8 @@ void append_field(std::string& out, int width, Render render) {
 void render_integer(char* field, long long value, int width) {
   // Digits from the right end of the field, then the sign, then blanks; no
   // library call, as a listing record has nine of these fields.
-  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                           : static_cast<unsigned long long>(value);
+  unsigned long long magnitude =
+      value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   char* at = field + width;
   do {
     if (at == field) break;
@@ -182,8 +181,8 @@ void render_fixed(char* field, double value, int width, int decimals) {
   std::array<char, 1024> buffer;  // only the converted part is read
   buffer[0] = '-';
   char* const digits = buffer.data() + 1;
-  auto [end, ec] = std::to_chars(digits, buffer.data() + buffer.size(), std::fabs(value),
-                                 std::chars_format::fixed, decimals);
+  auto [end, ec] =
+      std::to_chars(digits, buffer.data() + buffer.size(), std::fabs(value), std::chars_format::fixed, decimals);
   if (ec != std::errc{} || end == buffer.data() + buffer.size()) {
     std::memset(field, '*', static_cast<std::size_t>(width));
     return;
@@ -292,11 +291,12 @@ std::optional<double> parse_real(std::string_view field, int decimals) {
   long long exponent = 0;
   if (pos < compact.size()) {
     const char c = compact[pos];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++pos;
-    else if (c != '+' && c != '-') return std::nullopt;
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd')
+      ++pos;
+    else if (c != '+' && c != '-')
+      return std::nullopt;
     bool exponent_negative = false;
-    if (pos < compact.size() && (compact[pos] == '+' || compact[pos] == '-'))
-      exponent_negative = compact[pos++] == '-';
+    if (pos < compact.size() && (compact[pos] == '+' || compact[pos] == '-')) exponent_negative = compact[pos++] == '-';
     if (pos == compact.size()) return std::nullopt;
     for (; pos < compact.size(); ++pos) {
       if (!is_digit(compact[pos])) return std::nullopt;

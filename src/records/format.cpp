@@ -112,12 +112,23 @@ class Parser {
     }
     FormatItem item{.kind = FormatItem::Kind::data, .repeat = repeat};
     switch (c) {
-      case 'I': item.edit = Edit::I; break;
-      case 'F': item.edit = Edit::F; break;
-      case 'E': item.edit = Edit::E; break;
-      case 'D': item.edit = Edit::D; break;
-      case 'A': item.edit = Edit::A; break;
-      default: fail("unknown edit descriptor");
+      case 'I':
+        item.edit = Edit::I;
+        break;
+      case 'F':
+        item.edit = Edit::F;
+        break;
+      case 'E':
+        item.edit = Edit::E;
+        break;
+      case 'D':
+        item.edit = Edit::D;
+        break;
+      case 'A':
+        item.edit = Edit::A;
+        break;
+      default:
+        fail("unknown edit descriptor");
     }
     item.width = number();
     if (item.width < 1) fail("field width below 1");

@@ -32,15 +32,15 @@ std::optional<ListingLayout> listing_layout(const Format& format) {
   const auto data = [](const FormatItem& item, Edit edit, int repeat) {
     return item.kind == Kind::data && item.edit == edit && item.repeat == repeat;
   };
-  if (items.size() != 6 || items[0].kind != Kind::group_open ||
-      items[0].repeat != static_cast<int>(per_record) || !data(items[1], Edit::I, 2) ||
-      items[3].kind != Kind::group_close || !data(items[4], Edit::A, 1) || !data(items[5], Edit::I, 1)) {
+  if (items.size() != 6 || items[0].kind != Kind::group_open || items[0].repeat != static_cast<int>(per_record) ||
+      !data(items[1], Edit::I, 2) || items[3].kind != Kind::group_close || !data(items[4], Edit::A, 1) ||
+      !data(items[5], Edit::I, 1)) {
     return std::nullopt;
   }
   const bool e = data(items[2], Edit::E, 1);
   if (!e && !data(items[2], Edit::D, 1)) return std::nullopt;
-  return ListingLayout{items[1].width, items[2].width, items[2].decimals, e ? 'E' : 'D',
-                       items[4].width, items[5].width};
+  return ListingLayout{items[1].width, items[2].width, items[2].decimals,
+                       e ? 'E' : 'D',  items[4].width, items[5].width};
 }
 
 // The two-column integer fields of 0 to 99: the rows and columns of every
@@ -103,8 +103,7 @@ void write_laid_out(OutputUnit& unit, const ListingLayout& layout, std::string_v
 
 }  // namespace
 
-void write_listing(int unit, const Format& format, std::string_view label,
-                   std::span<const Entry> entries) {
+void write_listing(int unit, const Format& format, std::string_view label, std::span<const Entry> entries) {
   if (entries.empty()) return;
   if (const std::optional<ListingLayout> layout = listing_layout(format)) {
     write_laid_out(units().output(unit), *layout, label, entries);

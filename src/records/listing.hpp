@@ -42,7 +42,6 @@ std::vector<Entry> gather_lower_triangle(int n, double threshold, ElementAt elem
 // Writes ceil(entries.size() / 4) records to `unit` under `format`, which
 // takes four entries, the label and the counter: "(4(2I2,E13.6),A2,I2)" in
 // pass one, "(4(2I2,D13.6),A1,I3)" in pass two. No entry, no record.
-void write_listing(int unit, const Format& format, std::string_view label,
-                   std::span<const Entry> entries);
+void write_listing(int unit, const Format& format, std::string_view label, std::span<const Entry> entries);
 
 }  // namespace spme

@@ -17,8 +17,7 @@ constexpr std::size_t listing_columns = 72;
 // The label of a listing record starts here in both variants.
 constexpr std::size_t label_column = 69;
 
-constexpr std::array<std::string_view, 7> labels_before_projection = {"Y0", "Y1", "Y3", "Y2",
-                                                                      "Y4", "JX", "JY"};
+constexpr std::array<std::string_view, 7> labels_before_projection = {"Y0", "Y1", "Y3", "Y2", "Y4", "JX", "JY"};
 constexpr std::array<std::string_view, 3> labels_after_projection = {"SX", "SY", "SZ"};
 constexpr std::string_view gamma_message = " ARGUMENT IS NOT PROPER.  X = ";
 constexpr std::size_t gamma_message_columns = 40;
@@ -61,8 +60,7 @@ class RecordCursor {
   // Takes the next record; `needed_for` names what it should hold in the
   // diagnostic for an early end of file.
   const std::string& take(const std::string& needed_for) {
-    if (peek() == nullptr)
-      fail({}, "end of file while a record was needed for " + needed_for);
+    if (peek() == nullptr) fail({}, "end of file while a record was needed for " + needed_for);
     peeked_ = false;
     return record_;
   }
@@ -145,10 +143,10 @@ void check_entry(const RecordCursor& cursor, const Entry& entry, Columns columns
   if (entry.column < 1 || entry.row < entry.column || entry.row > orbit_count)
     cursor.fail(columns, where + ": entry " + position + " lies outside the lower triangle of " +
                              std::to_string(orbit_count) + " orbits");
-  if (previous != nullptr && (entry.row < previous->row ||
-                              (entry.row == previous->row && entry.column <= previous->column)))
-    cursor.fail(columns, where + ": entry " + position + " does not follow " + position_of(*previous) +
-                             " in row-major order");
+  if (previous != nullptr &&
+      (entry.row < previous->row || (entry.row == previous->row && entry.column <= previous->column)))
+    cursor.fail(columns,
+                where + ": entry " + position + " does not follow " + position_of(*previous) + " in row-major order");
 }
 
 // Reads one listing from its first record to its final record.
@@ -164,20 +162,21 @@ ReadListing read_listing(RecordCursor& cursor, const Variant& variant, int set, 
                           std::to_string(listing_columns) + " were expected");
     const ListingRecord parsed = parse_listing_record(variant.format, record, cursor.file(), cursor.number());
     if (parsed.label != listing.label)
-      cursor.fail(parsed.label_columns, where + " ends without its final record: the next is labelled \"" +
-                                            parsed.label + "\"");
+      cursor.fail(parsed.label_columns,
+                  where + " ends without its final record: the next is labelled \"" + parsed.label + "\"");
 
     const bool fits = counter < counter_limit(variant.counter_width);
     const std::string expected = std::to_string(counter) + " (or 0 on the final record)";
     bool final_record = false;
     if (!parsed.counter) {
-      if (fits) cursor.fail(parsed.counter_columns, where + ": record counter of asterisks where " + expected +
-                                                        " was expected");
+      if (fits)
+        cursor.fail(parsed.counter_columns,
+                    where + ": record counter of asterisks where " + expected + " was expected");
     } else if (*parsed.counter == 0) {
       final_record = true;
     } else if (*parsed.counter != counter) {
-      cursor.fail(parsed.counter_columns, where + ": record counter " + std::to_string(*parsed.counter) +
-                                              " where " + expected + " was expected");
+      cursor.fail(parsed.counter_columns, where + ": record counter " + std::to_string(*parsed.counter) + " where " +
+                                              expected + " was expected");
     }
 
     bool fill_seen = false;

@@ -51,7 +51,6 @@ class FieldCutter {
   std::array<CutField, values_per_record> fields_{};
 };
 
-
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};

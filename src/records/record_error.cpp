@@ -17,8 +17,7 @@ std::string describe(const std::string& file, long record, Columns columns, cons
 
 }  // namespace
 
-RecordError::RecordError(std::string file, long record, Columns columns, std::string format,
-                         const std::string& problem)
+RecordError::RecordError(std::string file, long record, Columns columns, std::string format, const std::string& problem)
     : std::runtime_error(describe(file, record, columns, problem)),
       file_(std::move(file)),
       record_(record),

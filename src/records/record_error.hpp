@@ -17,8 +17,7 @@ class RecordError : public std::runtime_error {
  public:
   // `record` is the 1-based record number within `file`, or 0 when the
   // failure concerns the file as a whole (opening, flushing, closing).
-  RecordError(std::string file, long record, Columns columns, std::string format,
-              const std::string& problem);
+  RecordError(std::string file, long record, Columns columns, std::string format, const std::string& problem);
 
   const std::string& file() const noexcept { return file_; }
   long record() const noexcept { return record_; }

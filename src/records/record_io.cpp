@@ -15,12 +15,14 @@ namespace {
 
 const char* field_kind(Edit edit) {
   switch (edit) {
-    case Edit::I: return "integer";
-    case Edit::A: return "text";
-    default: return "real";
+    case Edit::I:
+      return "integer";
+    case Edit::A:
+      return "text";
+    default:
+      return "real";
   }
 }
-
 
 class RecordReader {
  public:
@@ -51,10 +53,10 @@ class RecordReader {
       throw std::logic_error("text fields are never read");
     }
     if (!parsed) {
-      throw RecordError(unit_.name(), unit_.record_number(),
-                        {column_, column_ + item.width - 1}, std::string(format_.text()),
-                        std::string("malformed ") + field_kind(item.edit) + " field " + quoted_field(text) +
-                            " under " + std::string(format_.text()));
+      throw RecordError(unit_.name(), unit_.record_number(), {column_, column_ + item.width - 1},
+                        std::string(format_.text()),
+                        std::string("malformed ") + field_kind(item.edit) + " field " + quoted_field(text) + " under " +
+                            std::string(format_.text()));
     }
     column_ += item.width;
   }
@@ -110,8 +112,7 @@ class RecordWriter {
         break;
       case Edit::E:
       case Edit::D:
-        render_exponent(at, std::get<double>(value), item.width, item.decimals,
-                        item.edit == Edit::E ? 'E' : 'D');
+        render_exponent(at, std::get<double>(value), item.width, item.decimals, item.edit == Edit::E ? 'E' : 'D');
         break;
       case Edit::A:
         render_text(at, std::get<std::string_view>(value), item.width);

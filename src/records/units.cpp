@@ -78,8 +78,7 @@ bool InputUnit::next_record(std::string& record) {
     seen_anything = true;
     const std::size_t newline = window_.find('\n');
     const std::string_view piece = window_.substr(0, newline);
-    if (record.size() < kept_columns)
-      record.append(piece.substr(0, kept_columns - record.size()));
+    if (record.size() < kept_columns) record.append(piece.substr(0, kept_columns - record.size()));
     length += piece.size();
     if (newline != std::string_view::npos) {
       window_.remove_prefix(newline + 1);

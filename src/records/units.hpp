@@ -39,9 +39,9 @@ class InputUnit {
   bool refill();
 
   std::string name_;
-  int fd_ = -1;                 // -1: memory-backed
+  int fd_ = -1;                     // -1: memory-backed
   std::unique_ptr<char[]> buffer_;  // file-backed: read_chunk bytes, read but not yet used
-  std::string_view window_;     // bytes not yet consumed
+  std::string_view window_;         // bytes not yet consumed
   bool at_end_ = false;
   long records_ = 0;
 };

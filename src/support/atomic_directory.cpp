@@ -59,8 +59,9 @@ void AtomicDirectory::check_target() const {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(target_, error)) {
     if (!entry.is_regular_file() || !owned_(entry.path().filename()))
-      throw FileError(name, std::string("holds ").append(entry.path().filename().string()).append(
-                                ", which this output does not write; not replaced"));
+      throw FileError(name, std::string("holds ")
+                                .append(entry.path().filename().string())
+                                .append(", which this output does not write; not replaced"));
   }
   if (error) throw FileError(name, "cannot read the existing directory: " + error.message());
 }

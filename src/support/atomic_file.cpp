@@ -21,7 +21,6 @@ bool path_exists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-
 // The file a symbolic link leads to, through any chain of links: the output
 // replaces that file, not the link (a link into a missing file leads to
 // where the file would be). A loop of links is an error.
@@ -45,7 +44,8 @@ AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
   const std::filesystem::path file = followed_links(target_);
   struct stat status {};
   const bool stream = ::stat(file.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode);
-  if (existing_ == Existing::refuse && !stream && path_exists(target_)) throw FileError(name, "exists; not overwritten");
+  if (existing_ == Existing::refuse && !stream && path_exists(target_))
+    throw FileError(name, "exists; not overwritten");
   if (::stat(file.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
     if (!S_ISREG(status.st_mode)) {

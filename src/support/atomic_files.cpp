@@ -69,8 +69,7 @@ void commit_files_together(std::span<AtomicFile* const> files) {
   }
 }
 
-void write_files_together(const std::vector<std::pair<std::filesystem::path, std::string>>& files,
-                          Existing existing) {
+void write_files_together(const std::vector<std::pair<std::filesystem::path, std::string>>& files, Existing existing) {
   std::vector<std::unique_ptr<AtomicFile>> written;
   std::vector<AtomicFile*> pointers;
   for (const auto& [target, bytes] : files) {

@@ -22,7 +22,6 @@ void commit_files_together(std::span<AtomicFile* const> files);
 
 // Writes every (target, bytes) pair, all or none. Throws FileError naming
 // the target that failed.
-void write_files_together(const std::vector<std::pair<std::filesystem::path, std::string>>& files,
-                          Existing existing);
+void write_files_together(const std::vector<std::pair<std::filesystem::path, std::string>>& files, Existing existing);
 
 }  // namespace spme

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/number_text.hpp"
 #include "records/listing.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 

@@ -29,9 +29,8 @@ struct ClebCase {
 };
 
 std::string describe(const ClebCase& c) {
-  return "cleb(" + std::to_string(c.j1) + ", " + std::to_string(c.m1) + ", " +
-         std::to_string(c.j2) + ", " + std::to_string(c.m2) + ", " + std::to_string(c.j) + ", " +
-         std::to_string(c.m) + "): " + c.why;
+  return "cleb(" + std::to_string(c.j1) + ", " + std::to_string(c.m1) + ", " + std::to_string(c.j2) + ", " +
+         std::to_string(c.m2) + ", " + std::to_string(c.j) + ", " + std::to_string(c.m) + "): " + c.why;
 }
 
 // Results to the last bit. 1/sqrt(2) and 1/sqrt(3) come out differently
@@ -42,8 +41,8 @@ std::string describe(const ClebCase& c) {
 TEST(Cleb, ExactValues) {
   constexpr double inv_sqrt2_by_division = 0x1.6a09e667f3bccp-1;  // 1.0 / sqrt(2.0)
   constexpr double inv_sqrt2_by_racah = 0x1.6a09e667f3bcdp-1;     // nearest to 1/sqrt(2)
-  constexpr double inv_sqrt3 = 0x1.279a74590331dp-1;  // both branches, one above nearest
-  constexpr double sqrt_two_thirds = 0x1.a20bd700c2c3ep-1;  // nearest to sqrt(2/3)
+  constexpr double inv_sqrt3 = 0x1.279a74590331dp-1;              // both branches, one above nearest
+  constexpr double sqrt_two_thirds = 0x1.a20bd700c2c3ep-1;        // nearest to sqrt(2/3)
   const std::vector<ClebCase> cases = {
       {0, 0, 0, 0, 0, 0, 1.0, "j1 = 0"},
       {2, 1, 0, 0, 2, 1, 1.0, "j2 = 0"},
@@ -126,8 +125,8 @@ TEST(Cleb, TableLimit) {
   EXPECT_TRUE(std::isnan(cleb(166, 0, 166.5, 0.5, 166.5, 0.5)));  // sum 499
   EXPECT_TRUE(std::isnan(cleb(200, 0, 200, 0, 200, 0)));
   EXPECT_TRUE(std::isnan(cleb(200, 200, 200, -200, 200, 0)));
-  EXPECT_EQ(cleb(200, 1, 200, 0, 200, 0), 0.0);  // m1 + m2 != m
-  EXPECT_EQ(cleb(0, 0, 400, 3, 400, 3), 1.0);    // j1 = 0 needs no table
+  EXPECT_EQ(cleb(200, 1, 200, 0, 200, 0), 0.0);                   // m1 + m2 != m
+  EXPECT_EQ(cleb(0, 0, 400, 3, 400, 3), 1.0);                     // j1 = 0 needs no table
   EXPECT_EQ(cleb(300, 0, 300, 0, 0, 0), 1.0 / std::sqrt(601.0));  // j = 0 neither
 }
 
@@ -172,12 +171,10 @@ long double exact_cleb(int two_j1, int two_m1, int two_j2, int two_m2, int two_j
   if (two_m1 + two_m2 != two_m) return 0.0L;
   const auto half = [](int doubled) { return doubled / 2; };
   const Rational radicand =
-      Rational(two_j + 1) * factorial(half(two_j + two_j1 - two_j2)) *
-      factorial(half(two_j - two_j1 + two_j2)) * factorial(half(two_j1 + two_j2 - two_j)) *
-      factorial(half(two_j + two_m)) * factorial(half(two_j - two_m)) /
+      Rational(two_j + 1) * factorial(half(two_j + two_j1 - two_j2)) * factorial(half(two_j - two_j1 + two_j2)) *
+      factorial(half(two_j1 + two_j2 - two_j)) * factorial(half(two_j + two_m)) * factorial(half(two_j - two_m)) /
       (factorial(half(two_j1 + two_j2 + two_j) + 1) * factorial(half(two_j1 - two_m1)) *
-       factorial(half(two_j1 + two_m1)) * factorial(half(two_j2 - two_m2)) *
-       factorial(half(two_j2 + two_m2)));
+       factorial(half(two_j1 + two_m1)) * factorial(half(two_j2 - two_m2)) * factorial(half(two_j2 + two_m2)));
   Rational sum;
   for (int k = 0;; ++k) {
     const int d1 = half(two_j - two_j1 + two_j2) - k;
@@ -185,8 +182,7 @@ long double exact_cleb(int two_j1, int two_m1, int two_j2, int two_m2, int two_j
     if (d1 < 0 || d2 < 0) break;
     const int d3 = k + half(two_j1 - two_j2 - two_m);
     if (d3 < 0) continue;
-    const Rational term = factorial(half(two_j + two_j2 + two_m1) - k) *
-                          factorial(half(two_j1 - two_m1) + k) /
+    const Rational term = factorial(half(two_j + two_j2 + two_m1) - k) * factorial(half(two_j1 - two_m1) + k) /
                           (factorial(k) * factorial(d1) * factorial(d2) * factorial(d3));
     const bool odd = (k + half(two_j2 + two_m2)) % 2 != 0;
     sum += odd ? -term : term;
@@ -200,8 +196,7 @@ template <typename Visit>
 void for_each_coupling(Visit visit) {
   for (int two_j1 = 0; two_j1 <= 8; ++two_j1) {
     for (int two_j2 = 0; two_j2 <= 8; ++two_j2) {
-      for (int two_j = std::abs(two_j1 - two_j2); two_j <= std::min(two_j1 + two_j2, 8);
-           two_j += 2) {
+      for (int two_j = std::abs(two_j1 - two_j2); two_j <= std::min(two_j1 + two_j2, 8); two_j += 2) {
         visit(two_j1, two_j2, two_j);
       }
     }
@@ -214,13 +209,11 @@ TEST(Cleb, AgreesWithExactCoefficients) {
     for (int two_m1 = -two_j1; two_m1 <= two_j1; two_m1 += 2) {
       for (int two_m2 = -two_j2; two_m2 <= two_j2; two_m2 += 2) {
         for (int two_m = -two_j; two_m <= two_j; two_m += 2) {
-          const double value = cleb(two_j1 / 2.0, two_m1 / 2.0, two_j2 / 2.0, two_m2 / 2.0,
-                                    two_j / 2.0, two_m / 2.0);
+          const double value = cleb(two_j1 / 2.0, two_m1 / 2.0, two_j2 / 2.0, two_m2 / 2.0, two_j / 2.0, two_m / 2.0);
           const long double exact = exact_cleb(two_j1, two_m1, two_j2, two_m2, two_j, two_m);
           ASSERT_LE(std::fabs(static_cast<long double>(value) - exact), 2e-15L)
-              << "<" << two_j1 << "/2 " << two_m1 << "/2 " << two_j2 << "/2 " << two_m2
-              << "/2 | " << two_j << "/2 " << two_m << "/2> = " << value << ", exact "
-              << static_cast<double>(exact);
+              << "<" << two_j1 << "/2 " << two_m1 << "/2 " << two_j2 << "/2 " << two_m2 << "/2 | " << two_j << "/2 "
+              << two_m << "/2> = " << value << ", exact " << static_cast<double>(exact);
           ++checked;
         }
       }
@@ -242,18 +235,16 @@ TEST(Cleb, Orthonormality) {
       // sum over m1, m2 of <j1 m1 j2 m2 | j m> <j1 m1 j2 m2 | j' m> = delta(j, j')
       for (int two_j = two_j_low; two_j <= two_j_high; two_j += 2) {
         for (int two_jp = two_j_low; two_jp <= two_j_high; two_jp += 2) {
-          for (int two_m = -std::min(two_j, two_jp); two_m <= std::min(two_j, two_jp);
-               two_m += 2) {
+          for (int two_m = -std::min(two_j, two_jp); two_m <= std::min(two_j, two_jp); two_m += 2) {
             double overlap = 0.0;
             for (int two_m1 = -two_j1; two_m1 <= two_j1; two_m1 += 2) {
               const double m1 = two_m1 / 2.0;
               const double m2 = (two_m - two_m1) / 2.0;
-              overlap += cleb(j1, m1, j2, m2, two_j / 2.0, two_m / 2.0) *
-                         cleb(j1, m1, j2, m2, two_jp / 2.0, two_m / 2.0);
+              overlap +=
+                  cleb(j1, m1, j2, m2, two_j / 2.0, two_m / 2.0) * cleb(j1, m1, j2, m2, two_jp / 2.0, two_m / 2.0);
             }
             EXPECT_NEAR(overlap, two_j == two_jp ? 1.0 : 0.0, 1e-14)
-                << "j1=" << j1 << " j2=" << j2 << " 2j=" << two_j << " 2j'=" << two_jp
-                << " 2m=" << two_m;
+                << "j1=" << j1 << " j2=" << j2 << " 2j=" << two_j << " 2j'=" << two_jp << " 2m=" << two_m;
           }
         }
       }
@@ -271,8 +262,7 @@ TEST(Cleb, Orthonormality) {
                          cleb(j1, two_m1p / 2.0, j2, two_m2p / 2.0, two_j / 2.0, two_m / 2.0);
             }
             EXPECT_NEAR(overlap, two_m1 == two_m1p ? 1.0 : 0.0, 1e-14)
-                << "j1=" << j1 << " j2=" << j2 << " 2m1=" << two_m1 << " 2m1'=" << two_m1p
-                << " 2m=" << two_m;
+                << "j1=" << j1 << " j2=" << j2 << " 2m1=" << two_m1 << " 2m1'=" << two_m1p << " 2m=" << two_m;
           }
         }
       }
@@ -323,15 +313,13 @@ TEST(Cleb, RememberedCoefficientsAreTheComputedOnes) {
         for (int two_m1 = -two_j1; two_m1 <= two_j1; two_m1 += 2)
           for (int two_m2 = -two_j2; two_m2 <= two_j2; two_m2 += 2)
             if (two_j > 0 && std::abs(two_m1 + two_m2) <= two_j)
-              arguments.push_back({two_j1 / 2.0, two_m1 / 2.0, two_j2 / 2.0, two_m2 / 2.0, two_j / 2.0,
-                                   (two_m1 + two_m2) / 2.0});
+              arguments.push_back(
+                  {two_j1 / 2.0, two_m1 / 2.0, two_j2 / 2.0, two_m2 / 2.0, two_j / 2.0, (two_m1 + two_m2) / 2.0});
   const auto bits = [&](std::size_t k) {
     const Arguments& a = arguments[k];
     return std::bit_cast<std::uint64_t>(cleb(a.j1, a.m1, a.j2, a.m2, a.j, a.m));
   };
-  const auto compute = [&](bool backwards) {
-    return testing::in_fresh_thread(arguments.size(), backwards, bits);
-  };
+  const auto compute = [&](bool backwards) { return testing::in_fresh_thread(arguments.size(), backwards, bits); };
   const std::vector<std::uint64_t> forwards = compute(false);
   EXPECT_EQ(compute(true), forwards);
   for (std::size_t k = 0; k < arguments.size(); ++k) {

@@ -21,9 +21,7 @@ class Rational {
   int128 num() const { return num_; }
   int128 den() const { return den_; }
   int sign() const { return num_ > 0 ? 1 : (num_ < 0 ? -1 : 0); }
-  long double to_long_double() const {
-    return static_cast<long double>(num_) / static_cast<long double>(den_);
-  }
+  long double to_long_double() const { return static_cast<long double>(num_) / static_cast<long double>(den_); }
 
   friend Rational operator*(const Rational& a, const Rational& b) {
     // Cancel crosswise first so that the products stay small.
@@ -31,9 +29,7 @@ class Rational {
     const int128 g2 = gcd(b.num_, a.den_);
     return Rational(mul(a.num_ / g1, b.num_ / g2), mul(a.den_ / g2, b.den_ / g1));
   }
-  friend Rational operator/(const Rational& a, const Rational& b) {
-    return a * Rational(b.den_, b.num_);
-  }
+  friend Rational operator/(const Rational& a, const Rational& b) { return a * Rational(b.den_, b.num_); }
   friend Rational operator+(const Rational& a, const Rational& b) {
     const int128 g = gcd(a.den_, b.den_);
     const int128 a_scale = b.den_ / g;
@@ -44,9 +40,7 @@ class Rational {
   friend Rational operator-(const Rational& a, const Rational& b) { return a + (-b); }
   Rational& operator+=(const Rational& b) { return *this = *this + b; }
   Rational& operator*=(const Rational& b) { return *this = *this * b; }
-  friend bool operator==(const Rational& a, const Rational& b) {
-    return a.num_ == b.num_ && a.den_ == b.den_;
-  }
+  friend bool operator==(const Rational& a, const Rational& b) { return a.num_ == b.num_ && a.den_ == b.den_; }
 
  private:
   static int128 gcd(int128 a, int128 b) {

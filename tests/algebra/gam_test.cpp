@@ -22,8 +22,7 @@ constexpr std::string_view message_text = "ARGUMENT IS NOT PROPER.  X = ";
 
 int count_messages(const std::string& text) {
   int count = 0;
-  for (std::size_t at = text.find(message_text); at != std::string::npos;
-       at = text.find(message_text, at + 1)) {
+  for (std::size_t at = text.find(message_text); at != std::string::npos; at = text.find(message_text, at + 1)) {
     ++count;
   }
   return count;
@@ -135,9 +134,9 @@ TEST(GamMessage, ThreeLinesOnUnitTwo) {
     double x;
     const char* first_line;
   };
-  for (const Case& c : {Case{0.5, " ARGUMENT IS NOT PROPER.  X =    0.50000"},
-                        Case{-1.0, " ARGUMENT IS NOT PROPER.  X =   -1.00000"},
-                        Case{0.999, " ARGUMENT IS NOT PROPER.  X =    0.99900"}}) {
+  for (const Case& c :
+       {Case{0.5, " ARGUMENT IS NOT PROPER.  X =    0.50000"}, Case{-1.0, " ARGUMENT IS NOT PROPER.  X =   -1.00000"},
+        Case{0.999, " ARGUMENT IS NOT PROPER.  X =    0.99900"}}) {
     std::string listing;
     units().open_output(2, OutputUnit::to_memory("povel1.dat", listing));
     EXPECT_TRUE(std::isnan(gam(c.x)));
@@ -150,8 +149,7 @@ TEST(GamMessage, ThreeLinesOnUnitTwo) {
 // bit, from 1 to past the overflow.
 TEST(GamTables, SameBitsAsGam) {
   for (int n = 1; n <= 260; ++n) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(gam_of(n)), std::bit_cast<std::uint64_t>(gam(n)))
-        << "gam_of(" << n << ")";
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(gam_of(n)), std::bit_cast<std::uint64_t>(gam(n))) << "gam_of(" << n << ")";
     EXPECT_EQ(std::bit_cast<std::uint64_t>(gam_of_half(n)), std::bit_cast<std::uint64_t>(gam(n + 0.5)))
         << "gam_of_half(" << n << ")";
   }

@@ -25,8 +25,8 @@ struct RadelmCase {
 };
 
 std::string describe(int lam, int n1, int l1, int n2, int l2) {
-  return "radelm(" + std::to_string(lam) + ", " + std::to_string(n1) + ", " + std::to_string(l1) +
-         ", " + std::to_string(n2) + ", " + std::to_string(l2) + ")";
+  return "radelm(" + std::to_string(lam) + ", " + std::to_string(n1) + ", " + std::to_string(l1) + ", " +
+         std::to_string(n2) + ", " + std::to_string(l2) + ")";
 }
 
 TEST(Radelm, ExactValues) {
@@ -52,8 +52,7 @@ TEST(Radelm, ExactValues) {
       {2, 1, 1, 1, 0, 2.8545985858444354},
   };
   for (const RadelmCase& c : cases) {
-    EXPECT_EQ(radelm(c.lam, c.n1, c.l1, c.n2, c.l2), c.expected)
-        << describe(c.lam, c.n1, c.l1, c.n2, c.l2);
+    EXPECT_EQ(radelm(c.lam, c.n1, c.l1, c.n2, c.l2), c.expected) << describe(c.lam, c.n1, c.l1, c.n2, c.l2);
   }
 }
 
@@ -122,14 +121,13 @@ Rational laguerre_coefficient(int n, int l, int k) {  // of u^k in L_n^(l+1/2)(u
 
 long double radial_integral(int lam, int n1, int l1, int n2, int l2) {
   const int total = lam + l1 + l2;
-  const Rational a = factorial(n1) * factorial(n2) /
-                     (gamma_half_over_sqrt_pi(n1 + l1 + 1) * gamma_half_over_sqrt_pi(n2 + l2 + 1));
+  const Rational a =
+      factorial(n1) * factorial(n2) / (gamma_half_over_sqrt_pi(n1 + l1 + 1) * gamma_half_over_sqrt_pi(n2 + l2 + 1));
   Rational b;
   for (int k1 = 0; k1 <= n1; ++k1) {
     for (int k2 = 0; k2 <= n2; ++k2) {
-      const Rational gamma_value = total % 2 == 0
-                                       ? gamma_half_over_sqrt_pi(total / 2 + 1 + k1 + k2)
-                                       : factorial((total + 1) / 2 + k1 + k2);
+      const Rational gamma_value =
+          total % 2 == 0 ? gamma_half_over_sqrt_pi(total / 2 + 1 + k1 + k2) : factorial((total + 1) / 2 + k1 + k2);
       b += laguerre_coefficient(n1, l1, k1) * laguerre_coefficient(n2, l2, k2) * gamma_value;
     }
   }
@@ -167,8 +165,7 @@ TEST(Radelm, EvenParityMatchesRadialIntegral) {
             continue;
           }
           const long double expected = phase(n1 + n2) * radial_integral(2, n1, l1, n2, l2);
-          EXPECT_NEAR(value, static_cast<double>(expected),
-                      1e-13 * std::fabs(static_cast<double>(expected)))
+          EXPECT_NEAR(value, static_cast<double>(expected), 1e-13 * std::fabs(static_cast<double>(expected)))
               << describe(2, n1, l1, n2, l2);
           ++compared;
         }
@@ -190,17 +187,14 @@ TEST(Radelm, OddParityMatchesRadialIntegralOnlyWithoutTruncation) {
         for (int l2 = 0; l2 <= 6; ++l2) {
           if ((l1 + l2) % 2 == 0 || !connected(n1, l1, n2, l2)) continue;
           const double value = radelm(2, n1, l1, n2, l2);
-          const double expected =
-              static_cast<double>(phase(n1 + n2) * radial_integral(2, n1, l1, n2, l2));
+          const double expected = static_cast<double>(phase(n1 + n2) * radial_integral(2, n1, l1, n2, l2));
           const int tau1 = (2 + l2 - l1) / 2;
           const int tau2 = (2 + l1 - l2) / 2;
           if (n1 - tau1 <= 0 && n2 - tau2 <= 0) {
-            EXPECT_NEAR(value, expected, 1e-13 * std::fabs(expected))
-                << describe(2, n1, l1, n2, l2);
+            EXPECT_NEAR(value, expected, 1e-13 * std::fabs(expected)) << describe(2, n1, l1, n2, l2);
             ++full;
           } else {
-            EXPECT_GT(std::fabs(value - expected), 1e-6 * std::fabs(expected))
-                << describe(2, n1, l1, n2, l2);
+            EXPECT_GT(std::fabs(value - expected), 1e-6 * std::fabs(expected)) << describe(2, n1, l1, n2, l2);
             ++truncated;
           }
         }
@@ -239,15 +233,12 @@ TEST(Radelm, RememberedElementsAreTheComputedOnes) {
     const auto& [n1, l1, n2, l2] = arguments[k];
     return std::bit_cast<std::uint64_t>(radelm(2, n1, l1, n2, l2));
   };
-  const auto compute = [&](bool backwards) {
-    return testing::in_fresh_thread(arguments.size(), backwards, bits);
-  };
+  const auto compute = [&](bool backwards) { return testing::in_fresh_thread(arguments.size(), backwards, bits); };
   const std::vector<std::uint64_t> forwards = compute(false);
   EXPECT_EQ(compute(true), forwards);
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const auto& [n1, l1, n2, l2] = arguments[k];
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(radelm(2, n1, l1, n2, l2)), forwards[k])
-        << describe(2, n1, l1, n2, l2);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(radelm(2, n1, l1, n2, l2)), forwards[k]) << describe(2, n1, l1, n2, l2);
   }
 }
 

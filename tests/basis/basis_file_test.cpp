@@ -108,8 +108,9 @@ TEST(BasisFile, NamesTheOrbitItRefuses) {
     FAIL();
   } catch (const BasisError& error) {
     EXPECT_EQ(std::string(error.what()),
-              path + ":2: orbit 1 1 2 2 (0p3/2 m=3/2): mh increases within its shell after line 1; list each "
-                     "shell with mh decreasing, or its Jx/Jy elements are lost");
+              path +
+                  ":2: orbit 1 1 2 2 (0p3/2 m=3/2): mh increases within its shell after line 1; list each "
+                  "shell with mh decreasing, or its Jx/Jy elements are lost");
   }
 }
 

@@ -59,8 +59,7 @@ TEST(Notation, ExpandsShellsInTheOrderGivenWithMhDecreasing) {
       // Oscillator shells: l decreasing, j = l + 1/2 first.
       {"N=0", positive, "0s1/2 m=1/2"},
       {"N=1", positive, "0p3/2 m=3/2, 0p3/2 m=1/2, 0p1/2 m=1/2"},
-      {"N=2", positive,
-       "0d5/2 m=5/2, 0d5/2 m=3/2, 0d5/2 m=1/2, 0d3/2 m=3/2, 0d3/2 m=1/2, 1s1/2 m=1/2"},
+      {"N=2", positive, "0d5/2 m=5/2, 0d5/2 m=3/2, 0d5/2 m=1/2, 0d3/2 m=3/2, 0d3/2 m=1/2, 1s1/2 m=1/2"},
       {"N<=1", all,
        "0s1/2 m=1/2, 0s1/2 m=-1/2, 0p3/2 m=3/2, 0p3/2 m=1/2, 0p3/2 m=-1/2, 0p3/2 m=-3/2, 0p1/2 m=1/2, "
        "0p1/2 m=-1/2"},

@@ -40,14 +40,14 @@ TEST(Validation, RefusesTheFirstOrbitThatBreaksARule) {
     long line;
   };
   const std::vector<Case> cases = {
-      {{{1, 0, 1, 1}, {0, 0, 1, 1}}, 2},                 // n below 1
-      {{{1, 0, 1, 1}, {1, 0, 1, 1}}, 2},                 // repeated
-      {{{1, 1, 2, 1}, {1, 1, 1, 1}, {1, 1, 2, 2}}, 3},   // mh rises in shell 0p3/2 across another shell
-      {{{1, 1, 2, 2}, {1, 1, 2, 2}, {1, 1, 2, 3}}, 2},   // the repeat comes first
-      {{{1, 3, 3, 4}}, 1},                               // mh above jh
-      {{{1, 3, 3, -3}}, 1},                              // mh below 1 - jh
-      {{{1, 3, 2, 1}}, 1},                               // jh below l
-      {{{1, 0, 0, 0}}, 1},                               // j = -1/2
+      {{{1, 0, 1, 1}, {0, 0, 1, 1}}, 2},                // n below 1
+      {{{1, 0, 1, 1}, {1, 0, 1, 1}}, 2},                // repeated
+      {{{1, 1, 2, 1}, {1, 1, 1, 1}, {1, 1, 2, 2}}, 3},  // mh rises in shell 0p3/2 across another shell
+      {{{1, 1, 2, 2}, {1, 1, 2, 2}, {1, 1, 2, 3}}, 2},  // the repeat comes first
+      {{{1, 3, 3, 4}}, 1},                              // mh above jh
+      {{{1, 3, 3, -3}}, 1},                             // mh below 1 - jh
+      {{{1, 3, 2, 1}}, 1},                              // jh below l
+      {{{1, 0, 0, 0}}, 1},                              // j = -1/2
   };
   for (const Case& c : cases) EXPECT_EQ(refused_line(c.orbits), c.line);
 }

@@ -98,8 +98,8 @@ TEST_P(SameAsTheListings, ComputeOnTheDeckGivesTheListedElements) {
     const CsvLine& a = listed[k];
     const CsvLine& b = elements[k];
     ASSERT_TRUE(a.set == b.set && a.op == b.op && a.row == b.row && a.column == b.column)
-        << "line " << k + 2 << ": listed " << a.set << ' ' << a.op << " (" << a.row << ',' << a.column
-        << "), computed " << b.set << ' ' << b.op << " (" << b.row << ',' << b.column << ')';
+        << "line " << k + 2 << ": listed " << a.set << ' ' << a.op << " (" << a.row << ',' << a.column << "), computed "
+        << b.set << ' ' << b.op << " (" << b.row << ',' << b.column << ')';
     EXPECT_EQ(six_digits(a.value, a.op), six_digits(b.value, b.op)) << "line " << k + 2;
   }
 }
@@ -110,13 +110,13 @@ INSTANTIATE_TEST_SUITE_P(Reference, SameAsTheListings, ::testing::ValuesIn(refer
 // Whether /usr/bin/python3 runs; a test that needs it skips without it,
 // unless SPME_REQUIRE_ALL=1.
 bool python_missing() { return !fs::exists("/usr/bin/python3"); }
-#define REQUIRE_PYTHON()                                                                  \
-  do {                                                                                    \
-    if (python_missing()) {                                                               \
-      const char* all = std::getenv("SPME_REQUIRE_ALL");                                  \
-      if (all && std::string(all) == "1") FAIL() << "/usr/bin/python3 is needed";       \
-      GTEST_SKIP() << "no /usr/bin/python3";                                              \
-    }                                                                                     \
+#define REQUIRE_PYTHON()                                                          \
+  do {                                                                            \
+    if (python_missing()) {                                                       \
+      const char* all = std::getenv("SPME_REQUIRE_ALL");                          \
+      if (all && std::string(all) == "1") FAIL() << "/usr/bin/python3 is needed"; \
+      GTEST_SKIP() << "no /usr/bin/python3";                                      \
+    }                                                                             \
   } while (false)
 
 // Python's csv and json modules read the outputs: the same elements in
@@ -418,24 +418,24 @@ TEST_P(ComputeKeepsExisting, WithOneLineAndEveryFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComputeKeepsExisting,
-    ::testing::Values(
-        ExistingTarget{"csv", "compute 0p -o out.csv", "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
-        ExistingTarget{"basis_companion", "compute 0p -o only.csv",
-                       "spme: only.basis.csv: exists; not overwritten (--force replaces it)\n"},
-        ExistingTarget{"json", "compute 0p --format json -o out.csv",
-                       "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
-        ExistingTarget{"mtx_directory", "compute 0p --format mtx -o mtx",
-                       "spme: mtx: exists; not overwritten (--force replaces it)\n"},
-        ExistingTarget{"own_deck", "compute --deck . -o tamu.dat --force",
-                       "spme: tamu.dat: is an input of this run; not overwritten\n"},
-        ExistingTarget{"own_deck_json", "compute --deck . --format json -o tamur.dat --force",
-                       "spme: tamur.dat: is an input of this run; not overwritten\n"},
-        ExistingTarget{"own_basis_file", "compute --file b.txt -o b.txt --force",
-                       "spme: b.txt: is an input of this run; not overwritten\n"},
-        ExistingTarget{"own_basis_file_by_link", "compute --file b.txt -o link.csv --force",
-                       "spme: link.csv: is an input of this run; not overwritten\n"},
-        ExistingTarget{"directory_holding_the_decks", "compute --deck . --format mtx -o . --force",
-                       "spme: .: is an input of this run; not overwritten\n"}),
+    ::testing::Values(ExistingTarget{"csv", "compute 0p -o out.csv",
+                                     "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
+                      ExistingTarget{"basis_companion", "compute 0p -o only.csv",
+                                     "spme: only.basis.csv: exists; not overwritten (--force replaces it)\n"},
+                      ExistingTarget{"json", "compute 0p --format json -o out.csv",
+                                     "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
+                      ExistingTarget{"mtx_directory", "compute 0p --format mtx -o mtx",
+                                     "spme: mtx: exists; not overwritten (--force replaces it)\n"},
+                      ExistingTarget{"own_deck", "compute --deck . -o tamu.dat --force",
+                                     "spme: tamu.dat: is an input of this run; not overwritten\n"},
+                      ExistingTarget{"own_deck_json", "compute --deck . --format json -o tamur.dat --force",
+                                     "spme: tamur.dat: is an input of this run; not overwritten\n"},
+                      ExistingTarget{"own_basis_file", "compute --file b.txt -o b.txt --force",
+                                     "spme: b.txt: is an input of this run; not overwritten\n"},
+                      ExistingTarget{"own_basis_file_by_link", "compute --file b.txt -o link.csv --force",
+                                     "spme: link.csv: is an input of this run; not overwritten\n"},
+                      ExistingTarget{"directory_holding_the_decks", "compute --deck . --format mtx -o . --force",
+                                     "spme: .: is an input of this run; not overwritten\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ComputeKeepsExisting, Hdf5FileWithoutForce) {
@@ -467,7 +467,8 @@ TEST(ComputeKeepsExisting, ForceReplacesAndStreamsAreWritten) {
   // beside it: a stream has none, as standard output has none.
   ASSERT_EQ(run_in_dir(dir.path(), "-c 'mkfifo pipe.csv'", "/bin/sh").status, 0);
   const auto pipe = run_in_dir(
-      dir.path(), "-c \"cat pipe.csv > got & '" + std::string(SPME_EXECUTABLE) + "' compute 0p -o pipe.csv; s=$?; wait; exit $s\"",
+      dir.path(),
+      "-c \"cat pipe.csv > got & '" + std::string(SPME_EXECUTABLE) + "' compute 0p -o pipe.csv; s=$?; wait; exit $s\"",
       "/bin/sh");
   EXPECT_EQ(pipe.status, 0) << pipe.err;
   EXPECT_EQ(read_file(dir / "got"), run_in_dir(dir.path(), "compute 0p").out);
@@ -484,9 +485,10 @@ TEST(ComputeOutput, FileSizeLimitLeavesTheEarlierPairAsItWas) {
   ASSERT_EQ(before.size(), 2u);
   // 8 blocks of 512 bytes: room for the basis of N<=3 (40 orbits), not for
   // its elements.
-  const auto result = run_in_dir(
-      dir.path(), "-c \"ulimit -f 8; exec '" + std::string(SPME_EXECUTABLE) + "' compute 'N<=3' --projections all -o out.csv --force\"",
-      "/bin/sh");
+  const auto result = run_in_dir(dir.path(),
+                                 "-c \"ulimit -f 8; exec '" + std::string(SPME_EXECUTABLE) +
+                                     "' compute 'N<=3' --projections all -o out.csv --force\"",
+                                 "/bin/sh");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("spme: out.csv: cannot write", 0), 0u) << result.err;
   EXPECT_EQ(files_under(dir.path()), before);

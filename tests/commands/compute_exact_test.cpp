@@ -54,9 +54,17 @@ double library_value(spme::exact::ExactElements& exact, const std::string& op, c
                      const spme::Orbit& column) {
   const auto q = exact.quadrupole(row, column, false);
   const auto s = exact.angular_spin(row, column, false);
-  const std::map<std::string, double> values = {
-      {"Y0", q.y0}, {"Y1", q.y1}, {"Y3", q.y3}, {"Y2", q.y2}, {"Y4", q.y4}, {"JX", s.jx},
-      {"JY", s.jy}, {"SX", s.sx}, {"SY", s.sy}, {"SZ", s.sz}, {"R", exact.r_squared(row, column, false)}};
+  const std::map<std::string, double> values = {{"Y0", q.y0},
+                                                {"Y1", q.y1},
+                                                {"Y3", q.y3},
+                                                {"Y2", q.y2},
+                                                {"Y4", q.y4},
+                                                {"JX", s.jx},
+                                                {"JY", s.jy},
+                                                {"SX", s.sx},
+                                                {"SY", s.sy},
+                                                {"SZ", s.sz},
+                                                {"R", exact.r_squared(row, column, false)}};
   return values.at(op);
 }
 
@@ -67,7 +75,8 @@ double library_value(spme::exact::ExactElements& exact, const std::string& op, c
 // opposite parities.
 TEST(ComputeExact, EveryElementIsTheLibrarysCorrectlyRoundedValue) {
   ScratchDir dir;
-  const auto exact_run = run_in_dir(dir.path(), "compute '0s 0p 1s 0d 0f' --projections all --threshold 0 --output out.csv");
+  const auto exact_run =
+      run_in_dir(dir.path(), "compute '0s 0p 1s 0d 0f' --projections all --threshold 0 --output out.csv");
   ASSERT_EQ(exact_run.status, 0) << exact_run.err;
   const auto legacy_run = run_in_dir(dir.path(), "compute '0s 0p 1s 0d 0f' --projections all --values legacy");
   ASSERT_EQ(legacy_run.status, 0) << legacy_run.err;
@@ -106,7 +115,8 @@ TEST(ComputeExact, EveryElementIsTheLibrarysCorrectlyRoundedValue) {
   int parity_only = 0;
   for (const auto& [key, value] : legacy) {
     const auto& [op, row, column] = key;
-    const bool opposite = (orbits[static_cast<std::size_t>(row - 1)].l + orbits[static_cast<std::size_t>(column - 1)].l) % 2 != 0;
+    const bool opposite =
+        (orbits[static_cast<std::size_t>(row - 1)].l + orbits[static_cast<std::size_t>(column - 1)].l) % 2 != 0;
     if (opposite) {
       ++parity_only;
       EXPECT_TRUE(op[0] == 'Y' || op == "R") << op;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "decks/deck_check.hpp"
 #include "batch/run.hpp"
+#include "decks/deck_check.hpp"
 #include "support/run_in_dir.hpp"
 
 namespace {
@@ -40,61 +40,92 @@ std::vector<std::string> check(DeckKind kind, const std::string& deck) {
 
 const std::vector<CheckCase>& check_cases() {
   static const std::vector<CheckCase> cases = {
-      {"CleanPassOneDeck", DeckKind::pass_one,
-       " 3 0 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n   0.25000   0.50000   0.75000\n" + three_empty_sets, {}},
+      {"CleanPassOneDeck",
+       DeckKind::pass_one,
+       " 3 0 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n   0.25000   0.50000   0.75000\n" + three_empty_sets,
+       {}},
       {"CleanPassTwoDeck", DeckKind::pass_two, " 3 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n", {}},
-      {"MissingRecord", DeckKind::pass_one, " 1 0 0 0 0 0\n   1 0 1 1\n",
+      {"MissingRecord",
+       DeckKind::pass_one,
+       " 1 0 0 0 0 0\n   1 0 1 1\n",
        {"tamu.dat:3: error: end of file while a record was needed under (7F10.5)"}},
-      {"MissingPassTwoOrbitRecord", DeckKind::pass_two, " 0 2 0 0 0\n",
+      {"MissingPassTwoOrbitRecord",
+       DeckKind::pass_two,
+       " 0 2 0 0 0\n",
        {"tamur.dat:2: error: end of file while a record was needed under (7(2X,4I2))"}},
-      {"MalformedField", DeckKind::pass_one, " 1 0 0 0 0 0\n   1x0 1 1\n   0.25000\n",
+      {"MalformedField",
+       DeckKind::pass_one,
+       " 1 0 0 0 0 0\n   1x0 1 1\n   0.25000\n",
        {"tamu.dat:2: columns 5-6: error: malformed integer field \"x0\" under (7(2X,4I2))"}},
-      {"ShellWithMhIncreasing", DeckKind::pass_one,
+      {"ShellWithMhIncreasing",
+       DeckKind::pass_one,
        " 3 0 0 0 0 0\n   1 1 2 1   1 1 2 2   1 1 1 1\n   0.25000   0.50000   0.75000\n" + three_empty_sets,
        {"tamu.dat:2: columns 19-20: warning: the shell n l jh = 1 1 2 of set 1 lists mh = 2 (orbit 2) after "
         "mh = 1 (orbit 1): the Jx and Jy elements between them are never stored; list mh decreasing"}},
-      {"RadialNumberBelowOne", DeckKind::pass_two, " 1 0 0 0 0\n   0 0 1 1\n",
+      {"RadialNumberBelowOne",
+       DeckKind::pass_two,
+       " 1 0 0 0 0\n   0 0 1 1\n",
        {"tamur.dat:2: columns 3-4: warning: orbit 1 of set 1 is not a physical state: n = 0 is below 1"}},
-      {"NegativeOrbitalMomentum", DeckKind::pass_two, " 1 0 0 0 0\n   1-1 0 1\n",
+      {"NegativeOrbitalMomentum",
+       DeckKind::pass_two,
+       " 1 0 0 0 0\n   1-1 0 1\n",
        {"tamur.dat:2: columns 5-6: warning: orbit 1 of set 1 is not a physical state: l = -1 is negative",
         "tamur.dat:2: columns 7-8: warning: orbit 1 of set 1 is not a physical state: jh = 0 makes j = jh - 1/2 "
         "negative"}},
-      {"JhNeitherLNorLPlusOne", DeckKind::pass_two, " 1 0 0 0 0\n   1 1 3 1\n",
+      {"JhNeitherLNorLPlusOne",
+       DeckKind::pass_two,
+       " 1 0 0 0 0\n   1 1 3 1\n",
        {"tamur.dat:2: columns 7-8: warning: orbit 1 of set 1 is not a physical state: jh = 3 is neither l = 1 "
         "nor l + 1 = 2"}},
-      {"MhOutsideItsRange", DeckKind::pass_two, " 2 0 0 0 0\n   1 0 1 1   1 0 1 2\n",
+      {"MhOutsideItsRange",
+       DeckKind::pass_two,
+       " 2 0 0 0 0\n   1 0 1 1   1 0 1 2\n",
        {"tamur.dat:2: columns 19-20: warning: orbit 2 of set 1 is not a physical state: mh = 2 lies outside "
         "1 - jh .. jh = 0 .. 1"}},
-      {"DuplicateOrbit", DeckKind::pass_two, " 2 0 0 0 0\n   1 0 1 1   1 0 1 1\n",
+      {"DuplicateOrbit",
+       DeckKind::pass_two,
+       " 2 0 0 0 0\n   1 0 1 1   1 0 1 1\n",
        {"tamur.dat:2: columns 13-20: warning: orbit 2 of set 1 repeats orbit 1 (n l jh mh = 1 0 1 1)"}},
-      {"BothParitiesInOneSet", DeckKind::pass_one,
+      {"BothParitiesInOneSet",
+       DeckKind::pass_one,
        " 2 0 0 0 0 0\n   1 0 1 1   1 1 2 2\n   0.25000   0.50000\n" + three_empty_sets,
        {"tamu.dat:2: warning: set 1 mixes orbits of both parities: the quadrupole elements between them come "
         "from the truncated odd radial sum"}},
-      {"BothParitiesInOnePassTwoSet", DeckKind::pass_two, " 2 0 0 0 0\n   1 0 1 1   1 1 2 2\n",
+      {"BothParitiesInOnePassTwoSet",
+       DeckKind::pass_two,
+       " 2 0 0 0 0\n   1 0 1 1   1 1 2 2\n",
        {"tamur.dat:2: warning: set 1 mixes orbits of both parities: the r² elements between them come from "
         "the truncated odd radial sum"}},
-      {"EchoAsterisks", DeckKind::pass_one,
+      {"EchoAsterisks",
+       DeckKind::pass_one,
        " 1 0 0 0 0 0\n   11011 1\n   0.25000\n" + three_empty_sets,
        {"tamu.dat:2: columns 5-6: warning: l = 10 of orbit 1 of set 1 does not fit its one column of the orbit "
         "echo and is written as *",
         "tamu.dat:2: columns 7-8: warning: jh = 11 of orbit 1 of set 1 does not fit its one column of the orbit "
         "echo and is written as *"}},
-      {"ProjectionAsterisks", DeckKind::pass_one,
+      {"ProjectionAsterisks",
+       DeckKind::pass_one,
        " 1 0 0 0 0 0\n   1 8 911\n   0.25000\n" + three_empty_sets,
        {"tamu.dat:2: columns 9-10: warning: orbit 1 of set 1 is not a physical state: mh = 11 lies outside "
         "1 - jh .. jh = -8 .. 9",
         "tamu.dat:2: columns 9-10: warning: the projection -10.5 of orbit 1 of set 1 does not fit the four "
         "columns of the projection table and is written as ****"}},
-      {"OrbitValueTooWide", DeckKind::pass_one,
+      {"OrbitValueTooWide",
+       DeckKind::pass_one,
        " 2 0 0 0 0 0\n   1 1 2 2   1 1 2 1\n   0.25000 1000.0000\n" + three_empty_sets,
        {"tamu.dat:3: columns 11-20: warning: the value 1000 of orbit 2 of set 1 does not fit the twelve columns "
         "of its copy (F12.8) and is written as asterisks"}},
-      {"RecordsNeverRead", DeckKind::pass_two, " 1 0 0 0 0\n   1 0 1 1\n 1 0 0 0 0\n   1 0 1 1\n",
+      {"RecordsNeverRead",
+       DeckKind::pass_two,
+       " 1 0 0 0 0\n   1 0 1 1\n 1 0 0 0 0\n   1 0 1 1\n",
        {"tamur.dat:3: warning: records 3 to 4 are never read by the run"}},
-      {"OneRecordNeverRead", DeckKind::pass_one, " 0 0 0 0 0 0\n" + three_empty_sets + "\n\nleft over\n",
+      {"OneRecordNeverRead",
+       DeckKind::pass_one,
+       " 0 0 0 0 0 0\n" + three_empty_sets + "\n\nleft over\n",
        {"tamu.dat:10: warning: record 10 is never read by the run"}},
-      {"WarningsBeforeAnErrorStay", DeckKind::pass_two, " 2 1 0 0 0\n   1 0 1 1   1 0 1 1\n   1 0 1x1\n",
+      {"WarningsBeforeAnErrorStay",
+       DeckKind::pass_two,
+       " 2 1 0 0 0\n   1 0 1 1   1 0 1 1\n   1 0 1x1\n",
        {"tamur.dat:2: columns 13-20: warning: orbit 2 of set 1 repeats orbit 1 (n l jh mh = 1 0 1 1)",
         "tamur.dat:3: columns 9-10: error: malformed integer field \"x1\" under (7(2X,4I2))"}},
   };

@@ -37,7 +37,9 @@ std::vector<std::string> files_in(const fs::path& dir) {
   return names;
 }
 
-std::size_t lines_of(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lines_of(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(DeckCommand, RebuildsTheShippedExamplesToTheByte) {
   for (const auto& [example, command] : {std::pair{"p_shell", p_shell_command}, {"sd_shell", sd_shell_command}}) {
@@ -83,8 +85,7 @@ TEST(DeckCommand, WritesDecksThatCheckFindsNothingInAndTheRunTakes) {
 TEST(DeckCommand, KeepsTheOrderOfOperandsAndFilesAndGivesValuesToTheSetBefore) {
   ScratchDir dir;
   write_file(dir / "d.txt", "0d3/2 m=3/2 1.25\n0d3/2 m=1/2\n");
-  const auto result =
-      run_in_dir(dir.path(), "deck 0s --file d.txt --value '0d3/2 m=1/2=-2' 1s --value 1s=0.5 --phase");
+  const auto result = run_in_dir(dir.path(), "deck 0s --file d.txt --value '0d3/2 m=1/2=-2' 1s --value 1s=0.5 --phase");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(read_file(dir / "tamu.dat"),
             " 1 2 1 0 1 0\n"
@@ -130,7 +131,8 @@ TEST(DeckCommand, RefusesBadInputWithOneLineAndWritesNothing) {
       {"deck --file syntax.txt", "spme: syntax.txt:1:7: m=M expected"},
       {"deck 'N<=7'", "spme: basis: set 1 has 120 orbits, more than the 99 a deck set holds; spme compute"},
       {"deck 0s --projections all 0n", "spme: basis: set 2: orbit 1 10 11 -10 (0n21/2 m=-21/2): mh = -10 does not fit"},
-      {"deck 0p --value 0p=0.123456", "spme: basis: set 1: orbit 1 1 2 2 (0p3/2 m=3/2): the value 0.123456 does not fit"},
+      {"deck 0p --value 0p=0.123456",
+       "spme: basis: set 1: orbit 1 1 2 2 (0p3/2 m=3/2): the value 0.123456 does not fit"},
       {"deck 0s 'N<=2'", "spme: deck: set 2 mixes orbits of both parities: the quadrupole elements between them come"},
       {"deck N=8", "spme: deck: set 1: R has 693 non-negligible elements, more than the 500"},
       {"deck 0p --value 0d=1", "spme: --value: \"0d\" names no orbit of set 1\n"},
@@ -204,8 +206,8 @@ TEST(DeckCommand, WritesColumnsAReaderOfItsOwnFinds) {
   const auto deck = run_in_dir(dir.path(), "deck --spin-extent 0s 'N=3' --value 0f7/2=-1.23456 --value 1p=99.5");
   ASSERT_EQ(deck.status, 0) << deck.err;
   const std::string script = (fs::path(SPME_TEST_DATA).parent_path() / "basis" / "read_deck_columns.py").string();
-  const std::string command = "python3 '" + script + "' '" + (dir / "tamu.dat").string() + "' > '" +
-                              (dir / "read.txt").string() + "'";
+  const std::string command =
+      "python3 '" + script + "' '" + (dir / "tamu.dat").string() + "' > '" + (dir / "read.txt").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string expected = "flags 0 1\n1 1 0 1 1 0.0\n";
   for (const int mh : {4, 3, 2, 1}) expected += "2 1 3 4 " + std::to_string(mh) + " -1.23456\n";

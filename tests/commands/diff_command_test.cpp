@@ -51,7 +51,10 @@ TEST(Diff, ComparesElementByElementAndSaysByItsStatusWhetherTheRunsDiffer) {
   };
   const fs::path eight = reference / "eight_orbits";
   const std::vector<Case> cases = {
-      {"identical", [](const fs::path&, const fs::path&) {}, "a b", 0,
+      {"identical",
+       [](const fs::path&, const fs::path&) {},
+       "a b",
+       0,
        {"povel1.dat Y0: 16 compared, 16 equal, 0 same value in other bytes, 0 within the last digit, 0 more, 0 only "
         "in A, 0 only in B",
         "povel2.dat R: 36 compared, 36 equal, 0 same value in other bytes, 0 within the last digit, 0 more, 0 only "
@@ -59,26 +62,32 @@ TEST(Diff, ComparesElementByElementAndSaysByItsStatusWhetherTheRunsDiffer) {
        ""},
       {"one digit",
        [](const fs::path&, const fs::path& b) { edit(b / "povel1.dat", " 6 6 0.504627E+00", " 6 6 0.504628E+00"); },
-       "a b", 1,
+       "a b",
+       1,
        {"povel1.dat: set 1 Y0 (6,6): 0.504627 vs 0.504628",
         "povel1.dat Y0: 16 compared, 15 equal, 0 same value in other bytes, 1 within the last digit, 0 more, 0 only "
         "in A, 0 only in B"},
        ""},
       {"one digit, tolerated",
        [](const fs::path&, const fs::path& b) { edit(b / "povel1.dat", " 6 6 0.504627E+00", " 6 6 0.504628E+00"); },
-       "a b --digits 1", 0,
+       "a b --digits 1",
+       0,
        {"povel1.dat Y0: 16 compared, 15 equal, 0 same value in other bytes, 1 within the last digit, 0 more, 0 only "
         "in A, 0 only in B, 1 tolerated"},
        ""},
       {"one digit, relative tolerance too small",
        [](const fs::path&, const fs::path& b) { edit(b / "povel1.dat", " 6 6 0.504627E+00", " 6 6 0.504628E+00"); },
-       "a b --rel 1e-7", 1, {"povel1.dat: set 1 Y0 (6,6): 0.504627 vs 0.504628"}, ""},
+       "a b --rel 1e-7",
+       1,
+       {"povel1.dat: set 1 Y0 (6,6): 0.504627 vs 0.504628"},
+       ""},
       {"sign of zero",
        [](const fs::path& a, const fs::path& b) {
          edit(a / "povel1.dat", " 6 6 0.504627E+00", " 6 6 0.000000E+00");
          edit(b / "povel1.dat", " 6 6 0.504627E+00", " 6 6-0.000000E+00");
        },
-       "a b", 0,
+       "a b",
+       0,
        {"povel1.dat: set 1 Y0 (6,6): \" 0.000000E+00\" vs \"-0.000000E+00\": same value, other bytes",
         "povel1.dat Y0: 16 compared, 15 equal, 1 same value in other bytes, 0 within the last digit, 0 more, 0 only "
         "in A, 0 only in B"},
@@ -87,34 +96,58 @@ TEST(Diff, ComparesElementByElementAndSaysByItsStatusWhetherTheRunsDiffer) {
        [](const fs::path&, const fs::path& b) {
          edit(b / "povel1.dat", " 8 8 0.441548E+00Y0 0", " 0 0 0.000000E+00Y0 0");
        },
-       "a b", 1,
+       "a b",
+       1,
        {"povel1.dat: set 1 Y0 (8,8): 0.441548 only in A",
         "povel1.dat Y0: 15 compared, 15 equal, 0 same value in other bytes, 0 within the last digit, 0 more, 1 only "
         "in A, 0 only in B"},
        ""},
       {"the same, as two listing files",
        [](const fs::path&, const fs::path& b) { edit(b / "povel1.dat", " 6 6 0.504627E+00", " 6 6 0.504628E+00"); },
-       "a/povel1.dat b/povel1.dat", 1, {"povel1.dat: set 1 Y0 (6,6): 0.504627 vs 0.504628"}, ""},
+       "a/povel1.dat b/povel1.dat",
+       1,
+       {"povel1.dat: set 1 Y0 (6,6): 0.504627 vs 0.504628"},
+       ""},
       {"different set sizes",
        [](const fs::path&, const fs::path& b) {
          fs::remove_all(b);
          copy_run(reference / "one_orbit", b);
        },
-       "a b", 1,
+       "a b",
+       1,
        {"tamu.dat: set 1: 8 orbits vs 1", "tamu.dat: set 2: 0 orbits vs 1", "tamur.dat: set 1: 8 orbits vs 1",
         "povel1.dat: set 1 Y0 (8,8): 0.441548 only in A", "povel1.dat: set 2 Y0 (1,1): -0.567705 only in B"},
        ""},
       {"malformed listing",
-       [](const fs::path&, const fs::path& b) { edit(b / "povel2.dat", "R  1\n", "R  7\n"); }, "a b", 2, {},
+       [](const fs::path&, const fs::path& b) { edit(b / "povel2.dat", "R  1\n", "R  7\n"); },
+       "a b",
+       2,
+       {},
        "spme: b/povel2.dat:1: columns 70-72: listing R of set 1: record counter 7 where 1 (or 0 on the final "
        "record) was expected\n"},
-      {"missing listing", [](const fs::path&, const fs::path& b) { fs::remove(b / "povel2.dat"); }, "a b", 2, {},
+      {"missing listing",
+       [](const fs::path&, const fs::path& b) { fs::remove(b / "povel2.dat"); },
+       "a b",
+       2,
+       {},
        "spme: b/povel2.dat: cannot open for reading: No such file or directory\n"},
-      {"listings of two passes", [](const fs::path&, const fs::path&) {}, "a/povel1.dat b/povel2.dat", 2, {},
+      {"listings of two passes",
+       [](const fs::path&, const fs::path&) {},
+       "a/povel1.dat b/povel2.dat",
+       2,
+       {},
        "spme: diff: a/povel1.dat is a listing of pass one, b/povel2.dat one of pass two\n"},
-      {"one operand", [](const fs::path&, const fs::path&) {}, "a", 2, {},
+      {"one operand",
+       [](const fs::path&, const fs::path&) {},
+       "a",
+       2,
+       {},
        "spme: diff: needs two directories or two listing files\n" + diff_usage},
-      {"two tolerances", [](const fs::path&, const fs::path&) {}, "a b --rel 1e-6 --digits 1", 2, {},
+      {"two tolerances",
+       [](const fs::path&, const fs::path&) {},
+       "a b --rel 1e-6 --digits 1",
+       2,
+       {},
        "spme: diff: give --rel or --digits, not both\n" + diff_usage},
   };
   for (const Case& c : cases) {

@@ -16,8 +16,8 @@
 #include <tuple>
 #include <vector>
 
-#include "core/parity.hpp"
 #include "algebra/radelm.hpp"
+#include "core/parity.hpp"
 #include "decks/deck.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
@@ -175,7 +175,7 @@ TEST_P(RoundTrip, ShowReadsBackTheMatricesOfTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Decks, RoundTrip, ::testing::ValuesIn(deck_folders()), [](const auto& info) {
   return info.param.parent_path().filename().string() == "examples" ? "example_" + info.param.filename().string()
-                                                                     : info.param.filename().string();
+                                                                    : info.param.filename().string();
 });
 
 }  // namespace

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/orbit_label.hpp"
 #include "commands/json_valid.hpp"
 #include "commands/xml_well_formed.hpp"
+#include "core/orbit_label.hpp"
 #include "support/run_in_dir.hpp"
 
 namespace fs = std::filesystem;
-using spme::testing::json_problem;
 using spme::testing::copy_decks;
+using spme::testing::json_problem;
 using spme::testing::read_file;
 using spme::testing::run_in_dir;
 using spme::testing::ScratchDir;
@@ -51,8 +51,8 @@ TEST(OrbitLabel, NamesTheStateInPhysicsNotation) {
     const char* label;
   };
   const std::vector<Case> cases = {
-      {{1, 2, 3, 2}, "0d5/2 m=3/2"},   {{1, 0, 1, 1}, "0s1/2 m=1/2"},  {{2, 1, 1, 0}, "1p1/2 m=-1/2"},
-      {{3, 7, 8, -6}, "2k15/2 m=-13/2"}, {{1, 20, 21, 1}, "0z41/2 m=1/2"}, {{1, 21, 22, 1}, "0(l=21)43/2 m=1/2"},
+      {{1, 2, 3, 2}, "0d5/2 m=3/2"},         {{1, 0, 1, 1}, "0s1/2 m=1/2"},    {{2, 1, 1, 0}, "1p1/2 m=-1/2"},
+      {{3, 7, 8, -6}, "2k15/2 m=-13/2"},     {{1, 20, 21, 1}, "0z41/2 m=1/2"}, {{1, 21, 22, 1}, "0(l=21)43/2 m=1/2"},
       {{0, -1, 0, 1}, "-1(l=-1)-1/2 m=1/2"},
   };
   for (const Case& c : cases) EXPECT_EQ(spme::orbit_label(c.orbit), c.label);
@@ -99,8 +99,10 @@ TEST(SvgView, IsWellFormedWithOneCellPerListedElement) {
     const char* op;
   };
   // Signs of both kinds, NaN cells, a set of 99 orbits, the r² listing.
-  const std::vector<Case> cases = {{"p_shell", 1, "SX"},      {"nonphysical_1", 1, "Y0"},
-                                   {"nonphysical_1", 2, "R"}, {"max", 1, "Y1"},
+  const std::vector<Case> cases = {{"p_shell", 1, "SX"},
+                                   {"nonphysical_1", 1, "Y0"},
+                                   {"nonphysical_1", 2, "R"},
+                                   {"max", 1, "Y1"},
                                    {"sd_shell_phase", 2, "JY"}};
   for (const Case& c : cases) {
     const fs::path dir = scratch / c.folder;

@@ -32,8 +32,7 @@ class XmlChecker {
         if (open.empty() && chunk.find_first_not_of(" \t\r\n") != std::string_view::npos)
           return fail("text outside the root element");
         if (!references_ok(chunk)) return fail("bad character reference in text");
-        if (chunk.find("]]>") != std::string_view::npos)
-          return fail("']]>' in text");
+        if (chunk.find("]]>") != std::string_view::npos) return fail("']]>' in text");
         at_ = next == std::string_view::npos ? text_.size() : next;
         continue;
       }

@@ -55,8 +55,8 @@ TEST(LastDigitUnit, IsTheUnitOfTheSixthDigitOfTheMantissa) {
     double unit;
   };
   const std::vector<Case> cases = {
-      {0.504627, 1e-6}, {-0.504627, 1e-6}, {0.1, 1e-6},   {0.999999, 1e-6}, {1.0, 1e-5},
-      {12.3456, 1e-4},  {0.1e-9, 1e-15},   {0.0, 0.0},    {nan, 0.0},       {inf, 0.0},
+      {0.504627, 1e-6}, {-0.504627, 1e-6}, {0.1, 1e-6}, {0.999999, 1e-6}, {1.0, 1e-5},
+      {12.3456, 1e-4},  {0.1e-9, 1e-15},   {0.0, 0.0},  {nan, 0.0},       {inf, 0.0},
   };
   for (const Case& c : cases) {
     if (c.unit == 0.0) {
@@ -86,7 +86,9 @@ TEST(CompareSides, ClassesEachPairOfValues) {
        Class::last_digit,
        "povel1.dat: set 1 Y0 (2,1): 0.504627 vs 0.504628"},
       // Across a power of ten the coarser digit counts.
-      {{2, 1, 0.999999, " 0.999999E+00"}, {2, 1, 1.0, " 0.100000E+01"}, Class::last_digit,
+      {{2, 1, 0.999999, " 0.999999E+00"},
+       {2, 1, 1.0, " 0.100000E+01"},
+       Class::last_digit,
        "povel1.dat: set 1 Y0 (2,1): 0.999999 vs 1"},
       {{2, 1, 0.504627, " 0.504627E+00"},
        {2, 1, 0.504629, " 0.504629E+00"},
@@ -97,10 +99,14 @@ TEST(CompareSides, ClassesEachPairOfValues) {
        Class::more,
        "povel1.dat: set 1 Y0 (2,1): 0.30868 vs -0.30868"},
       {{2, 1, nan, "          NaN"}, {2, 1, nan, "          NaN"}, Class::equal, ""},
-      {{2, 1, nan, "          NaN"}, {2, 1, 0.5, " 0.500000E+00"}, Class::more,
+      {{2, 1, nan, "          NaN"},
+       {2, 1, 0.5, " 0.500000E+00"},
+       Class::more,
        "povel1.dat: set 1 Y0 (2,1): NaN vs 0.5"},
       {{2, 1, inf, "     Infinity"}, {2, 1, inf, "     Infinity"}, Class::equal, ""},
-      {{2, 1, inf, "     Infinity"}, {2, 1, -inf, "    -Infinity"}, Class::more,
+      {{2, 1, inf, "     Infinity"},
+       {2, 1, -inf, "    -Infinity"},
+       Class::more,
        "povel1.dat: set 1 Y0 (2,1): Infinity vs -Infinity"},
   };
   for (const Case& c : cases) {
@@ -152,7 +158,8 @@ TEST(CompareSides, ToleranceHidesTheDifferencesWithinItAndCountsThem) {
 
 TEST(CompareSides, ElementsAndListingsOnOneSideOnlyAreDifferencesInTheirPlace) {
   const ComparedSide a = one_set({listing("Y0", {{1, 1, 0.5, "a"}, {2, 2, 0.25, "b"}, {3, 1, 0.125, "c"}})});
-  const ComparedSide b = one_set({listing("Y0", {{2, 1, 0.75, "d"}, {2, 2, 0.25, "b"}}), listing("JX", {{3, 3, 1.5, "e"}})});
+  const ComparedSide b =
+      one_set({listing("Y0", {{2, 1, 0.75, "d"}, {2, 2, 0.25, "b"}}), listing("JX", {{3, 3, 1.5, "e"}})});
   const Comparison result = compare(a, b);
   EXPECT_TRUE(result.differs);
   EXPECT_EQ(result.lines, (std::vector<std::string>{
@@ -179,8 +186,7 @@ TEST(CompareSides, SetsOfOtherOrbitsAreDifferences) {
   EXPECT_FALSE(compare(a, b).differs);
 
   (*b[0].orbits)[1].mh = -1;
-  EXPECT_EQ(compare(a, b).lines,
-            std::vector<std::string>{"tamu.dat: set 2 orbit 2: n l jh mh = 1 1 2 1 vs 1 1 2 -1"});
+  EXPECT_EQ(compare(a, b).lines, std::vector<std::string>{"tamu.dat: set 2 orbit 2: n l jh mh = 1 1 2 1 vs 1 1 2 -1"});
 
   b[0].orbits->pop_back();
   b[0].orbit_count = 1;

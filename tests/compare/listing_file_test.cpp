@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "decks/basis_listings.hpp"
 #include "compare/listing_file.hpp"
+#include "decks/basis_listings.hpp"
 #include "records/record_error.hpp"
 
 namespace fs = std::filesystem;

@@ -102,42 +102,36 @@ const NonPhysical non_physical[] = {
     // n = 0: the normalisation asks gam for 0 and 1/2, once per orbit of
     // the pair, so every quadrupole element is NaN; the angular-momentum and
     // spin elements need no radial integral and keep their values.
-    {"n_zero",
-     " 1 0 0 0 0 0\n   0 0 1 1\n   0.50000\n" + three_empty_sets_in, no_pass_two,
-     " 001  1/2 \n" + message_of_gam("   0.00000") + message_of_gam("   0.50000") +
-         message_of_gam("   0.00000") + message_of_gam("   0.50000") +
-         pass_one_record(" 1 1          NaN", "Y0") + pass_one_record(" 1 1          NaN", "Y1") +
-         pass_one_record(" 1 1          NaN", "Y3") + pass_one_record(" 1 1          NaN", "Y2") +
-         pass_one_record(" 1 1          NaN", "Y4") + pass_one_record(" 1 1 0.500000E+00", "JX") +
-         pass_one_record(" 1 1 0.500000E+00", "JY") + "-0.5\n" + pass_one_record(" 1 1 0.500000E+00", "SX") +
-         pass_one_record(" 1 1 0.500000E+00", "SY") + pass_one_record(" 1 1-0.500000E+00", "SZ") +
-         "  0.50000000\n" + three_empty_sets_out,
+    {"n_zero", " 1 0 0 0 0 0\n   0 0 1 1\n   0.50000\n" + three_empty_sets_in, no_pass_two,
+     " 001  1/2 \n" + message_of_gam("   0.00000") + message_of_gam("   0.50000") + message_of_gam("   0.00000") +
+         message_of_gam("   0.50000") + pass_one_record(" 1 1          NaN", "Y0") +
+         pass_one_record(" 1 1          NaN", "Y1") + pass_one_record(" 1 1          NaN", "Y3") +
+         pass_one_record(" 1 1          NaN", "Y2") + pass_one_record(" 1 1          NaN", "Y4") +
+         pass_one_record(" 1 1 0.500000E+00", "JX") + pass_one_record(" 1 1 0.500000E+00", "JY") + "-0.5\n" +
+         pass_one_record(" 1 1 0.500000E+00", "SX") + pass_one_record(" 1 1 0.500000E+00", "SY") +
+         pass_one_record(" 1 1-0.500000E+00", "SZ") + "  0.50000000\n" + three_empty_sets_out,
      "", ""},
     // Negative n and negative l in pass two: gam's message goes to the
     // error stream. The pair of the two orbits breaks the quanta rule and
     // is zero, so only the diagonal is listed.
-    {"negative_n_and_l",
-     " 0 0 0 0 0 0\n\n\n" + three_empty_sets_in, " 2 0 0 0 0\n  -3 0 1 1   1-2 1 1\n",
-     "\n\n\n" + three_empty_sets_out,
-     " 1 1          NaN 2 2          NaN 0 0 0.000000D+00 0 0 0.000000D+00R  0\n",
+    {"negative_n_and_l", " 0 0 0 0 0 0\n\n\n" + three_empty_sets_in, " 2 0 0 0 0\n  -3 0 1 1   1-2 1 1\n",
+     "\n\n\n" + three_empty_sets_out, " 1 1          NaN 2 2          NaN 0 0 0.000000D+00 0 0 0.000000D+00R  0\n",
      message_of_gam("  -3.00000") + message_of_gam("  -2.50000") + message_of_gam("  -3.00000") +
          message_of_gam("  -2.50000") + message_of_gam("  -0.50000") + message_of_gam("  -0.50000") +
          message_of_gam("   0.50000")},
     // mh above jh: every coupling with |m| > j vanishes, so nothing is
     // listed; the projection table still shows m = 4.5.
-    {"mh_above_jh",
-     " 1 0 0 0 0 0\n   1 1 1 5\n\n" + three_empty_sets_in, no_pass_two,
+    {"mh_above_jh", " 1 0 0 0 0 0\n   1 1 1 5\n\n" + three_empty_sets_in, no_pass_two,
      " 111  9/2 \n 4.5\n  0.00000000\n" + three_empty_sets_out, "", ""},
     // Negative jh and mh: no coupling to a negative j, and jh does not fit
     // its one echo column; pass two uses only n and l.
-    {"negative_jh_and_mh",
-     " 1 0 0 0 0 0\n   1 0-1-2\n\n" + three_empty_sets_in, " 1 0 0 0 0\n   1 0-1-2\n",
+    {"negative_jh_and_mh", " 1 0 0 0 0 0\n   1 0-1-2\n\n" + three_empty_sets_in, " 1 0 0 0 0\n   1 0-1-2\n",
      " 10* -5/2 \n-2.5\n  0.00000000\n" + three_empty_sets_out,
      " 1 1 0.150000D+01 0 0 0.000000D+00 0 0 0.000000D+00 0 0 0.000000D+00R  0\n", ""},
     // Negative counts: pass one still reads and writes one record of each
     // kind per set, pass two reads nothing after its header.
-    {"negative_counts", "-1-5-9-1 0 0\n\n\n" + three_empty_sets_in, "-1-2-3-4 1\n",
-     "\n\n\n" + three_empty_sets_out, "", ""},
+    {"negative_counts", "-1-5-9-1 0 0\n\n\n" + three_empty_sets_in, "-1-2-3-4 1\n", "\n\n\n" + three_empty_sets_out, "",
+     ""},
     // Blank headers read as zeros, and so do blank orbit records.
     {"blank_decks", "\n\n\n" + three_empty_sets_in, "\n", "\n\n\n" + three_empty_sets_out, "", ""},
     // Fields too narrow for what they show: l or jh of 10 or more in the
@@ -260,15 +254,18 @@ const Malformed malformed[] = {
      "<absent>"},
     {"tab_in_the_header", " 1\t0 0 0 0 0\n", no_pass_two,
      "spme: tamu.dat:1: columns 3-4: malformed integer field \"\\t0\" under (6I2)\n", "", "<absent>"},
-    {"nul_byte_in_an_orbit", " 1 0 0 0 0 0\n   1 0 1\0" "1\n"s, no_pass_two,
-     "spme: tamu.dat:2: columns 9-10: malformed integer field \"\\x001\" under (7(2X,4I2))\n", "", "<absent>"},
+    {"nul_byte_in_an_orbit",
+     " 1 0 0 0 0 0\n   1 0 1\0"
+     "1\n"s,
+     no_pass_two, "spme: tamu.dat:2: columns 9-10: malformed integer field \"\\x001\" under (7(2X,4I2))\n", "",
+     "<absent>"},
     {"carriage_return_inside_a_field", " 1\r0 0 0 0 0\n", no_pass_two,
      "spme: tamu.dat:1: columns 3-4: malformed integer field \"\\x0d0\" under (6I2)\n", "", "<absent>"},
     {"letter_o_for_zero", " 1 0 0 0 0 0\n   1 O 1 1\n", no_pass_two,
      "spme: tamu.dat:2: columns 5-6: malformed integer field \" O\" under (7(2X,4I2))\n", "", "<absent>"},
     {"byte_outside_ascii", " 1 0 0 0 0 0\n   1 0 1 1\n   0.5\xc3\xa9\n", no_pass_two,
-     "spme: tamu.dat:3: columns 1-10: malformed real field \"   0.5\\xc3\\xa9  \" under (7F10.5)\n",
-     one_orbit_listings, "<absent>"},
+     "spme: tamu.dat:3: columns 1-10: malformed real field \"   0.5\\xc3\\xa9  \" under (7F10.5)\n", one_orbit_listings,
+     "<absent>"},
     {"two_decimal_points", " 1 0 0 0 0 0\n   1 0 1 1\n    1.2.30\n", no_pass_two,
      "spme: tamu.dat:3: columns 1-10: malformed real field \"    1.2.30\" under (7F10.5)\n", one_orbit_listings,
      "<absent>"},

@@ -40,9 +40,9 @@ std::string first_difference(const std::string& expected, const std::string& act
     const bool more_actual = static_cast<bool>(std::getline(a, actual_line));
     if (!more_expected && !more_actual) return "the files differ in their line terminators";
     if (!more_expected || !more_actual || expected_line != actual_line) {
-      return "line " + std::to_string(line) + "\n  expected: " +
-             (more_expected ? "[" + expected_line + "]" : "<end of file>") + "\n  actual:   " +
-             (more_actual ? "[" + actual_line + "]" : "<end of file>");
+      return "line " + std::to_string(line) +
+             "\n  expected: " + (more_expected ? "[" + expected_line + "]" : "<end of file>") +
+             "\n  actual:   " + (more_actual ? "[" + actual_line + "]" : "<end of file>");
     }
   }
 }
@@ -58,8 +58,7 @@ TEST_P(ReferenceRun, ListingsMatchByteForByte) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
   for (const char* listing : {"povel1.dat", "povel2.dat"}) {
-    const std::string difference =
-        first_difference(read_file(folder / listing), read_file(dir / listing));
+    const std::string difference = first_difference(read_file(folder / listing), read_file(dir / listing));
     EXPECT_EQ(difference, "") << listing << " differs at " << difference;
   }
 }

@@ -120,8 +120,8 @@ TEST(Run, DiskFillingUpInThePassIsReportedOnceAndKeepsWhatWasWritten) {
   // holds every byte the file system took, and the failure is one line.
   ScratchDir dir;
   copy_decks(max_sets, dir.path());
-  const auto result = run_in_dir(
-      dir.path(), "-c \"ulimit -f 100; exec '" + std::string(SPME_EXECUTABLE) + "'\"", "/bin/sh");
+  const auto result =
+      run_in_dir(dir.path(), "-c \"ulimit -f 100; exec '" + std::string(SPME_EXECUTABLE) + "'\"", "/bin/sh");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "spme: povel1.dat: cannot write: File too large\n");
   EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(max_sets / "povel1.dat").substr(0, 100 * 512));
@@ -224,8 +224,7 @@ TEST(Run, MalformedFieldNamesItsColumnsTextAndFormat) {
   write_file(dir / "tamu.dat", " 1 0 0 0 0 0\n   1x0 1 1\n   0.25000\n");
   const auto result = run_in_dir(dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "spme: tamu.dat:2: columns 5-6: malformed integer field \"x0\" under (7(2X,4I2))\n");
+  EXPECT_EQ(result.err, "spme: tamu.dat:2: columns 5-6: malformed integer field \"x0\" under (7(2X,4I2))\n");
   EXPECT_EQ(read_file(dir / "povel1.dat"), "");
 }
 

@@ -137,7 +137,8 @@ TEST_P(TruncatedDeck, PassOneStopsAtTheMissingRecordAndKeepsWhatCameBefore) {
   const std::vector<std::string> deck = lines_of(read_file(folder() / "tamu.dat"));
   const std::string complete = read_file(folder() / "povel1.dat");
   const std::vector<std::string> povel1 = lines_of(complete);
-  const std::vector<DeckRecord> layout = pass_one_deck(GetParam().pass_one, pass_one_parts(povel1, GetParam().pass_one));
+  const std::vector<DeckRecord> layout =
+      pass_one_deck(GetParam().pass_one, pass_one_parts(povel1, GetParam().pass_one));
   ASSERT_EQ(layout.size(), deck.size()) << "the deck holds exactly the records the pass reads";
 
   for (std::size_t kept = 0; kept < deck.size(); ++kept) {

@@ -70,8 +70,17 @@ std::vector<BasisCase> physical_cases() {
       {"N<=5 odd, m>0", oscillator_basis(5, false, 1)},
       {"N<=3 reversed, all m", reversed_shells(3)},
       // Large j and n, near the limits of the legacy values.
-      {"high shells", {{1, 30, 31, 31}, {1, 30, 31, 30}, {1, 30, 30, 1}, {2, 28, 29, 28}, {2, 28, 29, -27},
-                       {48, 2, 3, 2}, {47, 4, 5, 3}, {49, 0, 1, 1}, {48, 1, 2, 1}, {1, 30, 31, 31}}},
+      {"high shells",
+       {{1, 30, 31, 31},
+        {1, 30, 31, 30},
+        {1, 30, 30, 1},
+        {2, 28, 29, 28},
+        {2, 28, 29, -27},
+        {48, 2, 3, 2},
+        {47, 4, 5, 3},
+        {49, 0, 1, 1},
+        {48, 1, 2, 1},
+        {1, 30, 31, 31}}},
   };
 }
 
@@ -148,9 +157,8 @@ TEST(Engine, ValuesAreTheBlocksOwn) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(q.y0), std::bit_cast<std::uint64_t>(e.value));
   }
   for (const Entry& e : ops[9].elements) {  // SZ
-    const AngularSpinElements a = angular_spin_elements(
-        prepare(orbits[static_cast<std::size_t>(e.row - 1)]), prepare(orbits[static_cast<std::size_t>(e.column - 1)]),
-        false);
+    const AngularSpinElements a = angular_spin_elements(prepare(orbits[static_cast<std::size_t>(e.row - 1)]),
+                                                        prepare(orbits[static_cast<std::size_t>(e.column - 1)]), false);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(a.sz), std::bit_cast<std::uint64_t>(e.value));
   }
 }

@@ -43,8 +43,10 @@ inline const mpf_class& pi() {
       const mpf_class x2(static_cast<double>(x * x), precision + 64);
       for (unsigned long k = 0; term > mpf_class(1e-120, precision + 64) || k < 2; ++k) {
         const mpf_class part = term / static_cast<double>(2 * k + 1);
-        if (k % 2 == 0) sum += part;
-        else sum -= part;
+        if (k % 2 == 0)
+          sum += part;
+        else
+          sum -= part;
         term /= x2;
       }
       return sum;
@@ -76,8 +78,10 @@ inline mpf_class cleb(int J1, int M1, int J2, int M2, int J, int M) {
     mpq_class term(1, factorial(z) * factorial(a - z) * factorial((J1 - M1) / 2 - z) * factorial((J2 + M2) / 2 - z) *
                           factorial((J - J2 + M1) / 2 + z) * factorial((J - J1 - M2) / 2 + z));
     term.canonicalize();
-    if (z % 2 == 0) sum += term;
-    else sum -= term;
+    if (z % 2 == 0)
+      sum += term;
+    else
+      sum -= term;
   }
   return mpf_class(sum, precision) * root(prefactor);
 }
@@ -97,8 +101,8 @@ inline mpf_class radial(int lam, int n1, int l1, int n2, int l2) {
   const bool odd = (a % 2) != 0;
   // Normalisation n1! n2! / (Gamma(n1 + l1 + 3/2) Gamma(n2 + l2 + 3/2)),
   // without its 1/pi.
-  mpq_class norm = mpq_class(factorial(n1) * factorial(n2)) /
-                   (half_gamma_ratio(n1 + l1 + 1) * half_gamma_ratio(n2 + l2 + 1));
+  mpq_class norm =
+      mpq_class(factorial(n1) * factorial(n2)) / (half_gamma_ratio(n1 + l1 + 1) * half_gamma_ratio(n2 + l2 + 1));
   mpq_class taus = odd ? half_gamma_ratio(tau1 + 1) * half_gamma_ratio(tau2 + 1)  // times pi
                        : mpq_class(factorial(tau1) * factorial(tau2));
   const int low = std::max({0, n1 - tau1, n2 - tau2});
@@ -118,9 +122,8 @@ inline mpf_class radial(int lam, int n1, int l1, int n2, int l2) {
   for (int s = low; s <= high; ++s) {
     // (s + h)! over s! (n1 - s)! (n2 - s)! and two half-integer Gammas
     // (each with its sqrt(pi)).
-    sum += mpq_class(factorial(s + h)) /
-           (mpq_class(factorial(s) * factorial(n1 - s) * factorial(n2 - s)) *
-            half_gamma_ratio(s + tau1 - n1 + 1) * half_gamma_ratio(s + tau2 - n2 + 1));
+    sum += mpq_class(factorial(s + h)) / (mpq_class(factorial(s) * factorial(n1 - s) * factorial(n2 - s)) *
+                                          half_gamma_ratio(s + tau1 - n1 + 1) * half_gamma_ratio(s + tau2 - n2 + 1));
   }
   // sqrt(norm / pi) * taus pi * sum / pi = sqrt(norm) taus sum / sqrt(pi)
   return root(norm) * mpf_class(taus * sum, precision) / sqrt(pi());

@@ -16,9 +16,9 @@
 
 namespace {
 
-using spme::accuracy::Worst;
 using spme::accuracy::cleb_calls;
 using spme::accuracy::radial_calls;
+using spme::accuracy::Worst;
 
 void print(const char* what, int x, const Worst& w) {
   std::printf("%s %3d  %.2e  %.2e  %s\n", what, x, w.relative, w.zero, w.not_finite ? "not finite" : "");

@@ -33,7 +33,7 @@ TEST(LegacyLimits, RadialElementsKeepTheirDigitsUpToTheLimitOfN) {
 }
 
 TEST(LegacyLimits, NamesTheBoundAnOrbitBreaks) {
-  EXPECT_FALSE(legacy_limit_problem({50, 0, 1, 1}));  // N = 98
+  EXPECT_FALSE(legacy_limit_problem({50, 0, 1, 1}));        // N = 98
   const auto quanta = legacy_limit_problem({50, 1, 2, 1});  // N = 99
   ASSERT_TRUE(quanta);
   EXPECT_NE(quanta->find("N = 2(n - 1) + l = 99 is above 98"), std::string::npos) << *quanta;

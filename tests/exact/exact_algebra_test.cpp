@@ -39,11 +39,11 @@ TEST(ExactClebschGordan, ClosedForms) {
       {{1, -1, 2, 0, 1, -1}, -Surd::sqrt_of(q(1, 3))},
       {{1, 1, 2, 0, 3, 1}, Surd::sqrt_of(q(2, 3))},
       {{1, 1, 2, 2, 3, 3}, Surd::rational(1)},
-      {{2, 0, 2, 0, 2, 0}, Surd()},   // zero by cancellation in the sum
-      {{4, 0, 4, 0, 6, 0}, Surd()},   // odd j1 + j2 + j with zero projections
-      {{2, 2, 2, 0, 2, 1}, Surd()},   // projections that do not add up
-      {{2, 2, 2, 2, 6, 4}, Surd()},   // beyond the triangle
-      {{2, 1, 2, 0, 2, 1}, Surd()},   // j and m of different kinds
+      {{2, 0, 2, 0, 2, 0}, Surd()},  // zero by cancellation in the sum
+      {{4, 0, 4, 0, 6, 0}, Surd()},  // odd j1 + j2 + j with zero projections
+      {{2, 2, 2, 0, 2, 1}, Surd()},  // projections that do not add up
+      {{2, 2, 2, 2, 6, 4}, Surd()},  // beyond the triangle
+      {{2, 1, 2, 0, 2, 1}, Surd()},  // j and m of different kinds
   };
   for (const Case& c : cases) {
     const auto& t = c.two;

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <vector>
 
+#include "algebra/radelm.hpp"
 #include "exact/exact_elements.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
 #include "pass_two/r2mat.hpp"
-#include "algebra/radelm.hpp"
 
 namespace spme::exact {
 namespace {
@@ -35,9 +35,8 @@ std::vector<Orbit> basis(int quanta) {
 // quadrupole block alone is 5.7e-10), or both zero.
 void expect_close(double exact, double legacy, const char* what, const Orbit& a, const Orbit& b) {
   const double tolerance = 1e-9 * std::abs(exact) + 1e-14;
-  EXPECT_NEAR(legacy, exact, tolerance) << what << " row " << a.n << ' ' << a.l << ' ' << a.jh << ' '
-                                        << a.mh << " column " << b.n << ' ' << b.l << ' ' << b.jh
-                                        << ' ' << b.mh;
+  EXPECT_NEAR(legacy, exact, tolerance) << what << " row " << a.n << ' ' << a.l << ' ' << a.jh << ' ' << a.mh
+                                        << " column " << b.n << ' ' << b.l << ' ' << b.jh << ' ' << b.mh;
 }
 
 TEST(ExactAgainstLegacy, EveryOperatorOverAllPairsOfThreeShells) {

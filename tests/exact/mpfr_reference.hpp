@@ -23,12 +23,12 @@ inline bool all_required() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-#define SPME_REQUIRE_MPFR()                                                         \
-  do {                                                                              \
-    if (!::spme::exact::test::have_mpfr) {                                          \
-      if (::spme::exact::test::all_required()) FAIL() << "MPFR was not found";      \
-      GTEST_SKIP() << "MPFR (libmpfr-dev) was not found at configure time";         \
-    }                                                                               \
+#define SPME_REQUIRE_MPFR()                                                    \
+  do {                                                                         \
+    if (!::spme::exact::test::have_mpfr) {                                     \
+      if (::spme::exact::test::all_required()) FAIL() << "MPFR was not found"; \
+      GTEST_SKIP() << "MPFR (libmpfr-dev) was not found at configure time";    \
+    }                                                                          \
   } while (false)
 
 #ifdef SPME_HAVE_MPFR

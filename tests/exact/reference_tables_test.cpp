@@ -44,25 +44,36 @@ std::vector<std::vector<std::string>> read_table(const std::filesystem::path& pa
   return lines;
 }
 
-const std::map<std::string, Operator> operators = {
-    {"Y0", Operator::y0}, {"Y1", Operator::y1}, {"Y3", Operator::y3}, {"Y2", Operator::y2},
-    {"Y4", Operator::y4}, {"JX", Operator::jx}, {"JY", Operator::jy}, {"SX", Operator::sx},
-    {"SY", Operator::sy}, {"SZ", Operator::sz}, {"R", Operator::r}};
+const std::map<std::string, Operator> operators = {{"Y0", Operator::y0}, {"Y1", Operator::y1}, {"Y3", Operator::y3},
+                                                   {"Y2", Operator::y2}, {"Y4", Operator::y4}, {"JX", Operator::jx},
+                                                   {"JY", Operator::jy}, {"SX", Operator::sx}, {"SY", Operator::sy},
+                                                   {"SZ", Operator::sz}, {"R", Operator::r}};
 
 // The element of `op` as the library returns it to the engine.
 double element(ExactElements& exact, Operator op, const Orbit& row, const Orbit& column, bool phase) {
   switch (op) {
-    case Operator::y0: return exact.quadrupole(row, column, phase).y0;
-    case Operator::y1: return exact.quadrupole(row, column, phase).y1;
-    case Operator::y3: return exact.quadrupole(row, column, phase).y3;
-    case Operator::y2: return exact.quadrupole(row, column, phase).y2;
-    case Operator::y4: return exact.quadrupole(row, column, phase).y4;
-    case Operator::jx: return exact.angular_spin(row, column, false).jx;
-    case Operator::jy: return exact.angular_spin(row, column, false).jy;
-    case Operator::sx: return exact.angular_spin(row, column, false).sx;
-    case Operator::sy: return exact.angular_spin(row, column, false).sy;
-    case Operator::sz: return exact.angular_spin(row, column, false).sz;
-    case Operator::r: return exact.r_squared(row, column, phase);
+    case Operator::y0:
+      return exact.quadrupole(row, column, phase).y0;
+    case Operator::y1:
+      return exact.quadrupole(row, column, phase).y1;
+    case Operator::y3:
+      return exact.quadrupole(row, column, phase).y3;
+    case Operator::y2:
+      return exact.quadrupole(row, column, phase).y2;
+    case Operator::y4:
+      return exact.quadrupole(row, column, phase).y4;
+    case Operator::jx:
+      return exact.angular_spin(row, column, false).jx;
+    case Operator::jy:
+      return exact.angular_spin(row, column, false).jy;
+    case Operator::sx:
+      return exact.angular_spin(row, column, false).sx;
+    case Operator::sy:
+      return exact.angular_spin(row, column, false).sy;
+    case Operator::sz:
+      return exact.angular_spin(row, column, false).sz;
+    case Operator::r:
+      return exact.r_squared(row, column, phase);
   }
   return 0.0;
 }
@@ -75,8 +86,7 @@ struct Coverage {
   int opposite_parity = 0;  // quadrupole or R lines between opposite parities
 };
 
-Coverage check_elements(const std::filesystem::path& path,
-                        RoundingPaths paths = RoundingPaths::fast_then_slow) {
+Coverage check_elements(const std::filesystem::path& path, RoundingPaths paths = RoundingPaths::fast_then_slow) {
   Coverage coverage;
   ExactElements exact(paths);
   int lines = 0;
@@ -98,9 +108,8 @@ Coverage check_elements(const std::filesystem::path& path,
     const bool zero = f[10] == "0";
     const double expected = zero ? 0.0 : decimal_to_double(f[10]);
     EXPECT_EQ(bits_of(value), bits_of(expected))
-        << path.filename() << ": " << f[0] << " phase " << f[1] << " row " << f[2] << ' ' << f[3] << ' '
-        << f[4] << ' ' << f[5] << " column " << f[6] << ' ' << f[7] << ' ' << f[8] << ' ' << f[9]
-        << ": " << value << " for " << f[10];
+        << path.filename() << ": " << f[0] << " phase " << f[1] << " row " << f[2] << ' ' << f[3] << ' ' << f[4] << ' '
+        << f[5] << " column " << f[6] << ' ' << f[7] << ' ' << f[8] << ' ' << f[9] << ": " << value << " for " << f[10];
     (zero ? coverage.zero : coverage.nonzero)[f[0]] += 1;
     coverage.phases |= phase ? 2 : 1;
     const bool quadrupole_or_r = f[0][0] == 'Y' || f[0] == "R";
@@ -131,16 +140,14 @@ TEST(ReferenceTables, ClosedFormsOfSmallBases) {
 }
 
 // The 50-digit reference of whole bases, when the data folder has it.
-bool have_reference(const char* name) {
-  return std::filesystem::exists(tables / name);
-}
+bool have_reference(const char* name) { return std::filesystem::exists(tables / name); }
 
-#define SPME_REQUIRE_TABLE(name)                                                     \
-  do {                                                                               \
-    if (!have_reference(name)) {                                                     \
-      if (test::all_required()) FAIL() << "missing " << (tables / name);             \
-      GTEST_SKIP() << "no reference table " << (tables / name);                      \
-    }                                                                                \
+#define SPME_REQUIRE_TABLE(name)                                         \
+  do {                                                                   \
+    if (!have_reference(name)) {                                         \
+      if (test::all_required()) FAIL() << "missing " << (tables / name); \
+      GTEST_SKIP() << "no reference table " << (tables / name);          \
+    }                                                                    \
   } while (false)
 
 TEST(ReferenceTables, ElementsOfWholeBases) {
@@ -165,8 +172,8 @@ TEST(ReferenceTables, ClebschGordanCoefficients) {
   for (const auto& f : read_table(tables / "cleb.tsv")) {
     ASSERT_EQ(f.size(), 7u);
     ++lines;
-    const Surd cg = clebsch_gordan(std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]),
-                                   std::stoi(f[4]), std::stoi(f[5]));
+    const Surd cg = clebsch_gordan(std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]),
+                                   std::stoi(f[5]));
     const double expected = f[6] == "0" ? 0.0 : decimal_to_double(f[6]);
     EXPECT_EQ(bits_of(nearest_double(ExactNumber{cg, false})), bits_of(expected))
         << f[0] << ' ' << f[1] << ' ' << f[2] << ' ' << f[3] << ' ' << f[4] << ' ' << f[5];

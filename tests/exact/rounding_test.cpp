@@ -37,9 +37,9 @@ TEST(NearestDouble, RationalsAtAndNextToTies) {
       {q(1, 2), 0.5},
       {q(-3, 4), -0.75},
       {q(1, 3), 1.0 / 3.0},
-      {q(m53 + 1, 1), 9007199254740992.0},        // tie: to the even 2^53
-      {q(m53 + 3, 1), 9007199254740996.0},        // tie: to the even 2^53 + 4
-      {q(2 * m53 + 2, 2), 9007199254740992.0},    // the same tie, not in lowest terms
+      {q(m53 + 1, 1), 9007199254740992.0},      // tie: to the even 2^53
+      {q(m53 + 3, 1), 9007199254740996.0},      // tie: to the even 2^53 + 4
+      {q(2 * m53 + 2, 2), 9007199254740992.0},  // the same tie, not in lowest terms
       {q(m53 + 1, power_of_two(60)), std::ldexp(1.0, -7)},
       {q((m53 + 1) * 3 + 1, 3), 9007199254740994.0},  // just above the tie
       {q((m53 + 1) * 3 - 1, 3), 9007199254740992.0},  // just below it
@@ -169,12 +169,10 @@ TEST(NearestDouble, SurdsWithinAHairOfTiesAgainstMpfr) {
     for (bool over_root_pi : {false, true}) {
       for (const auto& [target, halfway] : targets) {
         for (long bits : {60L, 120L, 200L}) {
-          const ExactNumber x{Surd::term(coefficient_near(target, r, over_root_pi, bits), r),
-                              over_root_pi};
+          const ExactNumber x{Surd::term(coefficient_near(target, r, over_root_pi, bits), r), over_root_pi};
           EXPECT_EQ(bits_of(nearest_double(x)), bits_of(mpfr_nearest(x)))
-              << "target " << target.get_str() << " radicand bits "
-              << mpz_sizeinbase(r.get_mpz_t(), 2) << " closeness 2^-" << bits
-              << (over_root_pi ? " over sqrt(pi)" : "");
+              << "target " << target.get_str() << " radicand bits " << mpz_sizeinbase(r.get_mpz_t(), 2)
+              << " closeness 2^-" << bits << (over_root_pi ? " over sqrt(pi)" : "");
           // The fast decision, when it decides, agrees; so close to a tie
           // it must not decide.
           const auto fast = nearest_if_certain(approximate(x), approximation_error);
@@ -197,8 +195,7 @@ TEST(NearestDouble, SumsOfSurdsAgainstMpfr) {
   SPME_REQUIRE_MPFR();
 #ifdef SPME_HAVE_MPFR
   // sqrt 2 - sqrt 3 + 1/7 sqrt 5 - 2/3, and near-cancelling sums.
-  ExactNumber x{Surd::term(1, 2) - Surd::term(1, 3) + Surd::term(q(1, 7), 5) - Surd::rational(q(2, 3)),
-                false};
+  ExactNumber x{Surd::term(1, 2) - Surd::term(1, 3) + Surd::term(q(1, 7), 5) - Surd::rational(q(2, 3)), false};
   EXPECT_EQ(bits_of(nearest_double(x)), bits_of(mpfr_nearest(x)));
   x.over_root_pi = true;
   EXPECT_EQ(bits_of(nearest_double(x)), bits_of(mpfr_nearest(x)));

@@ -30,8 +30,8 @@ std::vector<std::uint64_t> all_elements(std::shared_ptr<ExactElements::SharedFac
     for (std::size_t k = 0; k <= i; ++k) {
       const QuadrupoleElements q = exact.quadrupole(orbits[i], orbits[k], true);
       const AngularSpinElements s = exact.angular_spin(orbits[i], orbits[k], false);
-      for (double v : {q.y0, q.y1, q.y3, q.y2, q.y4, s.jx, s.jy, s.sx, s.sy, s.sz,
-                       exact.r_squared(orbits[i], orbits[k], true)}) {
+      for (double v :
+           {q.y0, q.y1, q.y3, q.y2, q.y4, s.jx, s.jy, s.sx, s.sy, s.sz, exact.r_squared(orbits[i], orbits[k], true)}) {
         bits.push_back(std::bit_cast<std::uint64_t>(v));
       }
     }

@@ -24,12 +24,12 @@ using spme::testing::write_file;
 
 namespace {
 
-#define SPME_REQUIRE_HDF5()                                                              \
-  do {                                                                                   \
-    if (!spme::hdf5_available()) {                                                       \
-      if (spme::testing::everything_required()) FAIL() << "this build has no HDF5";      \
-      GTEST_SKIP() << "this build has no HDF5 (libhdf5-dev was not found)";              \
-    }                                                                                    \
+#define SPME_REQUIRE_HDF5()                                                         \
+  do {                                                                              \
+    if (!spme::hdf5_available()) {                                                  \
+      if (spme::testing::everything_required()) FAIL() << "this build has no HDF5"; \
+      GTEST_SKIP() << "this build has no HDF5 (libhdf5-dev was not found)";         \
+    }                                                                               \
   } while (false)
 
 std::string number(long long value) { return std::to_string(value) + ":int64"; }
@@ -51,8 +51,9 @@ std::string expected_reading(const spme::ComputedRun& run) {
   for (const auto& set : run.sets) sets["set" + std::to_string(set.set)] = &set;
   for (const auto& [name, set] : sets) {
     text += name + " orbits=" + number(static_cast<long long>(set->orbits.size())) +
-            " radial_phase=" + number(set->radial_phase ? 1LL : 0LL) + " set=" + number(static_cast<long long>(set->set)) +
-            " source=" + set->source + " sx_only=" + number(set->sx_only ? 1LL : 0LL) + "\n";
+            " radial_phase=" + number(set->radial_phase ? 1LL : 0LL) +
+            " set=" + number(static_cast<long long>(set->set)) + " source=" + set->source +
+            " sx_only=" + number(set->sx_only ? 1LL : 0LL) + "\n";
     const auto& o = set->orbits;
     text += "basis index int32 " + column(o, [](const spme::Orbit&, std::size_t i) { return i + 1; }) + "\n";
     text += "basis n int32 " + column(o, [](const spme::Orbit& x, std::size_t) { return x.n; }) + "\n";
@@ -91,7 +92,8 @@ TEST(Hdf5File, ReadsBackBitForBitWithH5py) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.h5"});
   // The version attribute is the bare number, as in "1.0.0".
   EXPECT_FALSE(std::string(spme::spme_version).empty());
-  EXPECT_EQ(std::string(spme::spme_version).find_first_not_of("0123456789."), std::string::npos) << std::string(spme::spme_version);
+  EXPECT_EQ(std::string(spme::spme_version).find_first_not_of("0123456789."), std::string::npos)
+      << std::string(spme::spme_version);
 }
 
 TEST(Hdf5File, IsAnHdf5FileForH5dumpToo) {
@@ -104,7 +106,8 @@ TEST(Hdf5File, IsAnHdf5FileForH5dumpToo) {
   spme::write_hdf5(spme::testing::sample_run(), dir / "out.h5", Existing::refuse);
   const auto dump = spme::testing::run_in_dir(dir.path(), "-A 1 out.h5", "h5dump");
   ASSERT_EQ(dump.status, 0) << dump.err;
-  for (const char* part : {"GROUP \"set1\"", "GROUP \"Y1\"", "SIMPLE { ( 0 ) / ( 0 ) }", "DATASET \"value\"", "H5T_IEEE_F64LE", "ATTRIBUTE \"threshold\""})
+  for (const char* part : {"GROUP \"set1\"", "GROUP \"Y1\"", "SIMPLE { ( 0 ) / ( 0 ) }", "DATASET \"value\"",
+                           "H5T_IEEE_F64LE", "ATTRIBUTE \"threshold\""})
     EXPECT_NE(dump.out.find(part), std::string::npos) << part;
 }
 

@@ -33,9 +33,8 @@ std::string expected_reading(const spme::ComputedRun& run) {
     int index = 0;
     for (const auto& o : set.orbits)
       basis += "basis " + std::to_string(set.set) + " [" + set.source + "] " + std::to_string(++index) + " " +
-               std::to_string(o.n) + " " +
-               std::to_string(o.l) + " " + std::to_string(o.jh) + " " + std::to_string(o.mh) + " " +
-               spme::orbit_label(o) + " ok\n";
+               std::to_string(o.n) + " " + std::to_string(o.l) + " " + std::to_string(o.jh) + " " +
+               std::to_string(o.mh) + " " + spme::orbit_label(o) + " ok\n";
     const std::string size = std::to_string(set.orbits.size());
     for (const auto& op : set.operators) {
       const std::string name = "set" + std::to_string(set.set) + "_" + op.label + ".mtx";

@@ -30,7 +30,9 @@ inline ComputedRun sample_run() {
   first.orbits = {{1, 0, 1, 1}, {1, 0, 1, 0}, {2, 1, 2, 2}, {1, 2, 2, -1}};
   first.radial_phase = true;
   first.operators = {
-      {"Y0", 1e-10, {{1, 1, 0.1}, {2, 1, -2.5e-7}, {3, 3, 1.0000000000000002}, {4, 2, -1e-300}, {4, 4, 123456789.01234567}}},
+      {"Y0",
+       1e-10,
+       {{1, 1, 0.1}, {2, 1, -2.5e-7}, {3, 3, 1.0000000000000002}, {4, 2, -1e-300}, {4, 4, 123456789.01234567}}},
       {"Y1", 1e-10, {}},
       {"R", 1e-7, {{3, 1, nan}, {4, 1, -inf}, {4, 3, inf}, {4, 4, 5e-324}}},
   };
@@ -52,8 +54,7 @@ inline ComputedRun sample_run() {
 inline std::string bits(double value) {
   if (value != value) return "nan";
   char text[17];
-  std::snprintf(text, sizeof text, "%016llx",
-                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
   return text;
 }
 
@@ -71,13 +72,13 @@ inline bool everything_required() {
   return value != nullptr && std::string(value) == "1";
 }
 
-#define SPME_REQUIRE_PYTHON(modules)                                            \
-  do {                                                                          \
-    std::string reason_;                                                        \
-    if (!spme::testing::python_has(modules, reason_)) {                         \
-      if (spme::testing::everything_required()) FAIL() << reason_;              \
-      GTEST_SKIP() << reason_;                                                  \
-    }                                                                           \
+#define SPME_REQUIRE_PYTHON(modules)                               \
+  do {                                                             \
+    std::string reason_;                                           \
+    if (!spme::testing::python_has(modules, reason_)) {            \
+      if (spme::testing::everything_required()) FAIL() << reason_; \
+      GTEST_SKIP() << reason_;                                     \
+    }                                                              \
   } while (false)
 
 // Runs one of the reader scripts beside this file on `path`.

@@ -27,8 +27,7 @@ struct Expected {
 void expect_elements(const std::vector<Orbit>& orbits, bool sx_only, const std::vector<Expected>& expected) {
   for (int i = 1; i <= static_cast<int>(orbits.size()); ++i) {
     for (int j = 1; j <= i; ++j) {
-      const AngularSpinElements e =
-          angular_spin_elements(prepare(orbits[i - 1]), prepare(orbits[j - 1]), sx_only);
+      const AngularSpinElements e = angular_spin_elements(prepare(orbits[i - 1]), prepare(orbits[j - 1]), sx_only);
       Expected want{i, j, 0, 0, 0, 0, 0};
       for (const Expected& x : expected)
         if (x.row == i && x.column == j) want = x;
@@ -47,8 +46,7 @@ const double r3 = std::sqrt(3.0);
 const double r6 = std::sqrt(6.0);
 
 TEST(AngularSpin, SingleSHalfState) {
-  for (bool sx_only : {false, true})
-    expect_elements({{1, 0, 1, 1}}, sx_only, {{1, 1, 0.5, 0.5, 0.5, 0.5, -0.5}});
+  for (bool sx_only : {false, true}) expect_elements({{1, 0, 1, 1}}, sx_only, {{1, 1, 0.5, 0.5, 0.5, 0.5, -0.5}});
 }
 
 TEST(AngularSpin, PShellListedWithMDecreasing) {
@@ -118,10 +116,9 @@ TEST(AngularSpin, RememberedElementsAreTheComputedOnes) {
       const Orbit& row = orbits[k / orbits.size()];
       const Orbit& column = orbits[k % orbits.size()];
       const AngularSpinElements e = angular_spin_elements(prepare(row), prepare(column), sx_only);
-      return std::array<std::uint64_t, 5>{
-          std::bit_cast<std::uint64_t>(e.jx), std::bit_cast<std::uint64_t>(e.jy),
-          std::bit_cast<std::uint64_t>(e.sx), std::bit_cast<std::uint64_t>(e.sy),
-          std::bit_cast<std::uint64_t>(e.sz)};
+      return std::array<std::uint64_t, 5>{std::bit_cast<std::uint64_t>(e.jx), std::bit_cast<std::uint64_t>(e.jy),
+                                          std::bit_cast<std::uint64_t>(e.sx), std::bit_cast<std::uint64_t>(e.sy),
+                                          std::bit_cast<std::uint64_t>(e.sz)};
     });
   };
   for (const bool sx_only : {false, true}) {

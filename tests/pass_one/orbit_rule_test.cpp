@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "basis/validation.hpp"
+#include "core/orbit.hpp"
 #include "elements/legacy_limits.hpp"
 #include "exact/physical_orbit.hpp"
-#include "core/orbit.hpp"
 
 namespace spme {
 namespace {
@@ -21,19 +21,20 @@ struct RuleCase {
 
 TEST(OrbitRule, FirstRuleBroken) {
   const RuleCase cases[] = {
-      {{1, 0, 1, 1}, std::nullopt},                           // 0s1/2 m=1/2
-      {{1, 0, 1, 0}, std::nullopt},                           // 0s1/2 m=-1/2
-      {{3, 2, 2, -1}, std::nullopt},                          // 2d3/2 m=-3/2
-      {{0, 0, 1, 1}, OrbitRule::n_from_one},                  // n counts from 1
-      {{0, -1, 5, 9}, OrbitRule::n_from_one},                 // the first of several
-      {{1, -1, 0, 1}, OrbitRule::l_not_negative},             // jh = l + 1, yet l < 0
-      {{1, 1, 3, 1}, OrbitRule::jh_is_l_or_l_plus_one},       //
-      {{1, 0, 0, 0}, OrbitRule::jh_at_least_one},             // jh = l = 0: j = -1/2
-      {{1, 1, 2, 3}, OrbitRule::mh_within_j},                 // m = 5/2 > j = 3/2
-      {{1, 1, 2, -2}, OrbitRule::mh_within_j},                // m = -5/2
+      {{1, 0, 1, 1}, std::nullopt},                      // 0s1/2 m=1/2
+      {{1, 0, 1, 0}, std::nullopt},                      // 0s1/2 m=-1/2
+      {{3, 2, 2, -1}, std::nullopt},                     // 2d3/2 m=-3/2
+      {{0, 0, 1, 1}, OrbitRule::n_from_one},             // n counts from 1
+      {{0, -1, 5, 9}, OrbitRule::n_from_one},            // the first of several
+      {{1, -1, 0, 1}, OrbitRule::l_not_negative},        // jh = l + 1, yet l < 0
+      {{1, 1, 3, 1}, OrbitRule::jh_is_l_or_l_plus_one},  //
+      {{1, 0, 0, 0}, OrbitRule::jh_at_least_one},        // jh = l = 0: j = -1/2
+      {{1, 1, 2, 3}, OrbitRule::mh_within_j},            // m = 5/2 > j = 3/2
+      {{1, 1, 2, -2}, OrbitRule::mh_within_j},           // m = -5/2
   };
   for (const RuleCase& c : cases) {
-    EXPECT_EQ(broken_orbit_rule(c.orbit), c.first) << c.orbit.n << ' ' << c.orbit.l << ' ' << c.orbit.jh << ' ' << c.orbit.mh;
+    EXPECT_EQ(broken_orbit_rule(c.orbit), c.first)
+        << c.orbit.n << ' ' << c.orbit.l << ' ' << c.orbit.jh << ' ' << c.orbit.mh;
     EXPECT_EQ(is_physical(c.orbit), !c.first);
   }
   // From a later rule on: l = -1, jh = 0 breaks l >= 0 and jh >= 1 (and mh).

@@ -75,9 +75,17 @@ TEST(PassOne, RecordCountsFollowTheFormats) {
     int projection;
     int values;
   };
-  for (const Case& c : std::vector<Case>{{1, 1, 1, 1}, {6, 1, 1, 1}, {7, 1, 1, 2}, {8, 2, 1, 2},
-                                         {12, 2, 1, 2}, {13, 2, 1, 3}, {14, 2, 1, 3}, {15, 3, 1, 3},
-                                         {18, 3, 1, 3}, {19, 3, 2, 4}, {21, 3, 2, 4}}) {
+  for (const Case& c : std::vector<Case>{{1, 1, 1, 1},
+                                         {6, 1, 1, 1},
+                                         {7, 1, 1, 2},
+                                         {8, 2, 1, 2},
+                                         {12, 2, 1, 2},
+                                         {13, 2, 1, 3},
+                                         {14, 2, 1, 3},
+                                         {15, 3, 1, 3},
+                                         {18, 3, 1, 3},
+                                         {19, 3, 2, 4},
+                                         {21, 3, 2, 4}}) {
     SCOPED_TRACE(::testing::Message() << c.n << " orbits");
     // A record after the last one the pass reads is never looked at.
     const auto run = run_in_memory(s_shell_deck(c.n, 0, "not a record of this deck\n"), " 0 0 0 0 0\n");
@@ -119,8 +127,7 @@ TEST(PassOne, SpinExtentFlagOneLeavesOutSyAndSz) {
 }
 
 TEST(PassOne, QuadrupoleListingsComeInTheOrderY0Y1Y3Y2Y4) {
-  const std::string deck =
-      " 3 0 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n   0.25000   0.50000   0.75000\n\n\n\n\n\n\n";
+  const std::string deck = " 3 0 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n   0.25000   0.50000   0.75000\n\n\n\n\n\n\n";
   const auto run = run_in_memory(deck, " 0 0 0 0 0\n");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(first_set_layout(lines_of(run.povel1)).labels_before,
@@ -137,8 +144,7 @@ TEST(PassOne, ListingsBeyondFourHundredElementsLoseNothing) {
   ASSERT_EQ(jx.size(), 1238u);  // ceil(4950 / 4)
   EXPECT_EQ(jx[98].substr(70), "99");
   EXPECT_EQ(jx[99].substr(70), "**");  // a counter too wide for its two columns
-  EXPECT_EQ(jx.back(),
-            "9998 0.500000E+009999 0.500000E+00 0 0 0.000000E+00 0 0 0.000000E+00JX 0");
+  EXPECT_EQ(jx.back(), "9998 0.500000E+009999 0.500000E+00 0 0 0.000000E+00 0 0 0.000000E+00JX 0");
 }
 
 TEST(Gathering, ThresholdIsStrictAndKeepsNaN) {

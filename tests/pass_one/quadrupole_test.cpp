@@ -49,9 +49,7 @@ void expect_elements(const std::vector<Orbit>& orbits, bool phase, const std::ve
   }
 }
 
-TEST(Quadrupole, TwoSpinHalfStatesCannotCoupleToRankTwo) {
-  expect_elements({{1, 0, 1, 1}}, false, {});
-}
+TEST(Quadrupole, TwoSpinHalfStatesCannotCoupleToRankTwo) { expect_elements({{1, 0, 1, 1}}, false, {}); }
 
 TEST(Quadrupole, PShellInBothPhaseConventions) {
   const std::vector<Orbit> shell = {{1, 1, 2, 2}, {1, 1, 2, 1}, {1, 1, 1, 1}};
@@ -72,16 +70,14 @@ TEST(Quadrupole, RadialPhaseFlipsOddDifferencesOfN) {
   const Expected diagonal{1, 1, 8.0 / 5.0 * c, 0, 0, 0, 0};
   const Expected lower{2, 1, std::sqrt(24.0 / 5.0) * c, off_diagonal_y1, off_diagonal_y1, 0, 0};
   expect_elements(orbits, false, {diagonal, lower});
-  expect_elements(orbits, true,
-                  {diagonal, {2, 1, -lower.y0, -lower.y1, -lower.y3, 0, 0}});
+  expect_elements(orbits, true, {diagonal, {2, 1, -lower.y0, -lower.y1, -lower.y3, 0, 0}});
 }
 
 TEST(Quadrupole, MixedParityUsesTheOddRadialSum) {
   const std::vector<Orbit> orbits = {{1, 1, 2, 1}, {1, 0, 1, 1}};
   for (bool phase : {false, true}) {
     expect_elements(orbits, phase,
-                    {{1, 1, c, 0, 0, 0, 0}, {2, 1, 0.328749037021, 0.201316848533, -0.201316848533, 0, 0}},
-                    1e-12);
+                    {{1, 1, c, 0, 0, 0, 0}, {2, 1, 0.328749037021, 0.201316848533, -0.201316848533, 0, 0}}, 1e-12);
   }
 }
 
@@ -120,8 +116,8 @@ TEST(Quadrupole, EveryRankTwoCouplingOfDeckOrbitsIsFinite) {
             if (!deck_projection(m2)) continue;
             const double value = spme::cleb(jh1 - 0.5, m1, jh2 - 0.5, m2, 2.0, mu);
             if (value != 0.0) ++general;
-            ASSERT_TRUE(std::isfinite(value)) << "cleb(" << jh1 - 0.5 << ", " << m1 << ", " << jh2 - 0.5
-                                              << ", " << m2 << ", 2, " << mu << ")";
+            ASSERT_TRUE(std::isfinite(value))
+                << "cleb(" << jh1 - 0.5 << ", " << m1 << ", " << jh2 - 0.5 << ", " << m2 << ", 2, " << mu << ")";
           }
         }
       }
@@ -171,12 +167,11 @@ TEST(Quadrupole, RememberedAngularPartsGiveTheComputedElements) {
           if (jh > 0) orbits.push_back({(big_n - l) / 2 + 1, l, jh, mh});
   const auto compute = [&](bool backwards) {
     return spme::testing::in_fresh_thread(orbits.size() * orbits.size(), backwards, [&](std::size_t k) {
-      const QuadrupoleElements q = quadrupole_elements(prepare(orbits[k / orbits.size()]),
-                                                       prepare(orbits[k % orbits.size()]), true);
-      return std::array<std::uint64_t, 5>{
-          std::bit_cast<std::uint64_t>(q.y0), std::bit_cast<std::uint64_t>(q.y1),
-          std::bit_cast<std::uint64_t>(q.y3), std::bit_cast<std::uint64_t>(q.y2),
-          std::bit_cast<std::uint64_t>(q.y4)};
+      const QuadrupoleElements q =
+          quadrupole_elements(prepare(orbits[k / orbits.size()]), prepare(orbits[k % orbits.size()]), true);
+      return std::array<std::uint64_t, 5>{std::bit_cast<std::uint64_t>(q.y0), std::bit_cast<std::uint64_t>(q.y1),
+                                          std::bit_cast<std::uint64_t>(q.y3), std::bit_cast<std::uint64_t>(q.y2),
+                                          std::bit_cast<std::uint64_t>(q.y4)};
     });
   };
   EXPECT_EQ(compute(true), compute(false));

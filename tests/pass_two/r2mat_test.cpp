@@ -95,7 +95,8 @@ TEST(PassTwo, RecordCountsAndCountersOfOneListing) {
   };
   // 2 orbits: 3 entries; 3 orbits: 6; 4 orbits: 10.
   for (const Case& c : std::vector<Case>{{1, {"  0"}}, {2, {"  0"}}, {3, {"  1", "  0"}}, {4, {"  1", "  2", "  0"}}}) {
-    const auto run = run_pass_two(header({c.orbits, 0, 0, 0}, 0) + orbit_records(std::vector<Orbit>(c.orbits, {1, 0, 1, 1})));
+    const auto run =
+        run_pass_two(header({c.orbits, 0, 0, 0}, 0) + orbit_records(std::vector<Orbit>(c.orbits, {1, 0, 1, 1})));
     std::vector<std::string> counters;
     for (const auto& line : lines_of(run.povel2)) counters.push_back(line.substr(69));
     EXPECT_EQ(counters, c.counters) << c.orbits << " orbits";

@@ -38,9 +38,15 @@ struct RenderCase {
 std::string render(const RenderCase& c) {
   std::string out;
   switch (c.edit) {
-    case 'I': render_integer(out, static_cast<long long>(c.value), c.width); break;
-    case 'F': render_fixed(out, c.value, c.width, c.decimals); break;
-    default: render_exponent(out, c.value, c.width, c.decimals, c.edit); break;
+    case 'I':
+      render_integer(out, static_cast<long long>(c.value), c.width);
+      break;
+    case 'F':
+      render_fixed(out, c.value, c.width, c.decimals);
+      break;
+    default:
+      render_exponent(out, c.value, c.width, c.decimals, c.edit);
+      break;
   }
   return out;
 }
@@ -57,13 +63,25 @@ void expect_rendered(const std::vector<RenderCase>& cases) {
 
 TEST(RenderInteger, RightAlignedOrAsterisks) {
   expect_rendered({
-      {'I', 2, 0, 5, " 5"},      {'I', 2, 0, -3, "-3"},   {'I', 2, 0, 0, " 0"},
-      {'I', 2, 0, 99, "99"},     {'I', 2, 0, -9, "-9"},   {'I', 2, 0, 100, "**"},
-      {'I', 2, 0, -10, "**"},    {'I', 3, 0, 999, "999"}, {'I', 3, 0, -99, "-99"},
-      {'I', 3, 0, 124, "124"},   {'I', 3, 0, 0, "  0"},   {'I', 3, 0, 1000, "***"},
-      {'I', 3, 0, -100, "***"},  {'I', 1, 0, 0, "0"},     {'I', 1, 0, 9, "9"},
-      {'I', 1, 0, 10, "*"},      {'I', 1, 0, -1, "*"},
-      {'I', 11, 0, -2147483648.0, "-2147483648"},         {'I', 10, 0, -2147483648.0, "**********"},
+      {'I', 2, 0, 5, " 5"},
+      {'I', 2, 0, -3, "-3"},
+      {'I', 2, 0, 0, " 0"},
+      {'I', 2, 0, 99, "99"},
+      {'I', 2, 0, -9, "-9"},
+      {'I', 2, 0, 100, "**"},
+      {'I', 2, 0, -10, "**"},
+      {'I', 3, 0, 999, "999"},
+      {'I', 3, 0, -99, "-99"},
+      {'I', 3, 0, 124, "124"},
+      {'I', 3, 0, 0, "  0"},
+      {'I', 3, 0, 1000, "***"},
+      {'I', 3, 0, -100, "***"},
+      {'I', 1, 0, 0, "0"},
+      {'I', 1, 0, 9, "9"},
+      {'I', 1, 0, 10, "*"},
+      {'I', 1, 0, -1, "*"},
+      {'I', 11, 0, -2147483648.0, "-2147483648"},
+      {'I', 10, 0, -2147483648.0, "**********"},
   });
 }
 
@@ -117,7 +135,7 @@ TEST(RenderFixed, LeadingZeroGoesWhenOneColumnShort) {
       {'F', 2, 1, 0.5, ".5"},
       {'F', 3, 1, -0.04, "-.0"},
       {'F', 3, 1, -0.0, "-.0"},
-      {'F', 2, 1, -0.5, "**"},  // still too long without the zero
+      {'F', 2, 1, -0.5, "**"},   // still too long without the zero
       {'F', 3, 1, -1.5, "***"},  // the integer part is not zero
       {'F', 1, 1, 0.5, "*"},
       {'F', 7, 5, -0.5, "-.50000"},
@@ -191,14 +209,14 @@ TEST(RenderExponent, ExamplesAndCarries) {
 // even last digit (correctly rounded conversion).
 TEST(RenderRounding, ExactTiesGoToEven) {
   expect_rendered({
-      {'E', 13, 6, 1.015625, " 0.101562E+01"},   // 1.015625 = 65/64
-      {'E', 13, 6, 1.046875, " 0.104688E+01"},   // 67/64
+      {'E', 13, 6, 1.015625, " 0.101562E+01"},  // 1.015625 = 65/64
+      {'E', 13, 6, 1.046875, " 0.104688E+01"},  // 67/64
       {'D', 13, 6, -1.015625, "-0.101562D+01"},
       {'F', 4, 1, 0.25, " 0.2"},
       {'F', 4, 1, 0.75, " 0.8"},
       {'F', 4, 1, -0.25, "-0.2"},
-      {'F', 10, 5, 0.0000025, "   0.00000"},    // not a tie: just below in binary
-      {'F', 10, 5, 1.000005, "   1.00001"},     // just above in binary
+      {'F', 10, 5, 0.0000025, "   0.00000"},  // not a tie: just below in binary
+      {'F', 10, 5, 1.000005, "   1.00001"},   // just above in binary
       {'F', 3, 0, 2.5, " 2."},
       {'F', 3, 0, 3.5, " 4."},
   });
@@ -316,7 +334,10 @@ TEST(ParseInteger, Table) {
       {"1E2", std::nullopt},
       {"\t5", std::nullopt},
       {"5\r", std::nullopt},
-      {std::string("\0" "5", 2), std::nullopt},
+      {std::string("\0"
+                   "5",
+                   2),
+       std::nullopt},
       {"2147483648", std::nullopt},
       {"-2147483649", std::nullopt},
       {"99999999999999999999", std::nullopt},
@@ -433,9 +454,10 @@ TEST(ParseReal, NearestDoubleAtTheEdges) {
 
 TEST(ParseReal, MalformedFields) {
   std::vector<RealCase> cases;
-  for (std::string field : {"1.2.3", "1..5", "..", "E5", "e5", "D5", "1.5E", "1.5d", "1.5E+", "1.5E-", ".", "+",
-                            "-", "+-1", "--1", "1.5E+-2", "1.5E2.0", "1.5E2E3", "1.5+", "1.5F2", "1,5", "abc",
-                            "Infinity", "-Inf", "NaN", "0x1p3", "\t1.5", "1.5\t", "1.5x", "1.5\r"})
+  for (std::string field :
+       {"1.2.3", "1..5", "..",       "E5",   "e5",  "D5",      "1.5E",    "1.5d",    "1.5E+", "1.5E-",
+        ".",     "+",    "-",        "+-1",  "--1", "1.5E+-2", "1.5E2.0", "1.5E2E3", "1.5+",  "1.5F2",
+        "1,5",   "abc",  "Infinity", "-Inf", "NaN", "0x1p3",   "\t1.5",   "1.5\t",   "1.5x",  "1.5\r"})
     cases.push_back({field, 5, std::nullopt});
   cases.push_back({std::string("1\0", 2), 5, std::nullopt});
   expect_parsed(cases);

@@ -99,40 +99,40 @@ TEST(Format, SlashWithOrWithoutCommas) {
 TEST(Format, ReversionPointIsTheLastTopLevelGroup) {
   EXPECT_EQ(Format("(I1,2(I1,I2),I3,3(I4),I5)").reversion_point(), 6u);
   EXPECT_EQ(Format("(I1,2(I1,(I2)),I3)").reversion_point(), 1u);  // nested: the outer group
-  EXPECT_EQ(Format("(1X,I1,I2)").reversion_point(), 0u);         // no group: the first item
+  EXPECT_EQ(Format("(1X,I1,I2)").reversion_point(), 0u);          // no group: the first item
 }
 
 TEST(Format, MalformedFormatsAreRejected) {
   for (const char* text : {
-           "",              // nothing
-           "I2",            // no parentheses
-           "(I2",           // unclosed
-           "I2)",           //
-           "(I2))",         // text after the end
-           "(I2)X",         //
-           "()",            // no data descriptor
-           "(2X)",          //
-           "(/)",           //
-           "(I2,(1X))",     // reversion would reach no data descriptor
-           "(i2)",          // lower case
-           "(I2 )",         // blank outside a literal
-           "( I2)",         //
-           "(I)",           // width missing
-           "(I0)",          // width below 1
-           "(0I2)",         // repeat below 1
-           "(0X,I2)",       //
-           "(F10)",         // decimals missing
-           "(F10.)",        //
-           "(E13)",         //
-           "(Q2)",          // unknown descriptor
-           "(G13.6)",       //
-           "(I2,)",         // stray commas
-           "(,I2)",         //
-           "(I2,,I2)",      //
-           "(I2I2)",        // comma missing
-           "(2I2(I1))",     //
-           "('ABC,I2)",     // unterminated literal
-           "(I99999)",      // number too large
+           "",           // nothing
+           "I2",         // no parentheses
+           "(I2",        // unclosed
+           "I2)",        //
+           "(I2))",      // text after the end
+           "(I2)X",      //
+           "()",         // no data descriptor
+           "(2X)",       //
+           "(/)",        //
+           "(I2,(1X))",  // reversion would reach no data descriptor
+           "(i2)",       // lower case
+           "(I2 )",      // blank outside a literal
+           "( I2)",      //
+           "(I)",        // width missing
+           "(I0)",       // width below 1
+           "(0I2)",      // repeat below 1
+           "(0X,I2)",    //
+           "(F10)",      // decimals missing
+           "(F10.)",     //
+           "(E13)",      //
+           "(Q2)",       // unknown descriptor
+           "(G13.6)",    //
+           "(I2,)",      // stray commas
+           "(,I2)",      //
+           "(I2,,I2)",   //
+           "(I2I2)",     // comma missing
+           "(2I2(I1))",  //
+           "('ABC,I2)",  // unterminated literal
+           "(I99999)",   // number too large
        }) {
     EXPECT_THROW(Format{text}, std::invalid_argument) << "\"" << text << "\"";
   }
@@ -197,8 +197,7 @@ TEST(Walk, VisitsItemsAndRevertsForMoreValues) {
       {"(I1,2(I1,2(I2)))", 8, "I1#0 I1#1 I2#2 I2#3 I1#4 I2#5 I2#6 / I1#7 "},
       {"(1X,I1,I2)", 3, "1X I1#0 I2#1 / 1X I1#2 "},
       // Groups within a record, then reversion on a new record.
-      {"(4(2I2,E13.6),A2,I2)", 14,
-       "I2#0 I2#1 E13#2 I2#3 I2#4 E13#5 I2#6 I2#7 E13#8 I2#9 I2#10 E13#11 A2#12 I2#13 "},
+      {"(4(2I2,E13.6),A2,I2)", 14, "I2#0 I2#1 E13#2 I2#3 I2#4 E13#5 I2#6 I2#7 E13#8 I2#9 I2#10 E13#11 A2#12 I2#13 "},
   };
   for (const auto& c : cases) EXPECT_EQ(walk(c.format, c.values), c.expected) << c.format << " with " << c.values;
 }

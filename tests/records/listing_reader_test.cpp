@@ -22,8 +22,7 @@ using spme::ListingShape;
 
 // The p shell of one l = 1 oscillator state, listed with mh decreasing, in
 // set 1 of both decks; the other sets are empty.
-const std::string tamu =
-    " 3 0 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n   0.25000   0.50000   0.75000\n\n\n\n\n\n\n";
+const std::string tamu = " 3 0 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n   0.25000   0.50000   0.75000\n\n\n\n\n\n\n";
 const std::string tamur = " 3 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n";
 const ListingShape shape{.counts = {3, 0, 0, 0}, .sx_only = false};
 
@@ -148,10 +147,12 @@ const std::vector<Malformed>& malformed_cases() {
       {"LabelsOutOfOrder", [](auto& l) { std::swap(l[2], l[3]); },
        "povel1.dat:4: columns 69-70: listing Y1 of set 1 out of its place in the order Y0 Y1 Y3 Y2 Y4 JX JY, "
        "projection table, SX SY SZ (SY and SZ only when the deck keeps them)"},
-      {"SpinListingTheDeckLeavesOut", [](auto&) {},
+      {"SpinListingTheDeckLeavesOut",
+       [](auto&) {},
        "povel1.dat:12: columns 69-70: listing SY of set 1 out of its place in the order Y0 Y1 Y3 Y2 Y4 JX JY, "
        "projection table, SX SY SZ (SY and SZ only when the deck keeps them)",
-       true, {.counts = {3, 0, 0, 0}, .sx_only = true}},
+       true,
+       {.counts = {3, 0, 0, 0}, .sx_only = true}},
       {"FillEntryInAFullRecord", entry(9, 3, " 0 0 0.000000E+00"),
        "povel1.dat:10: columns 52-68: listing SX of set 1: fill entry in a record that is not final"},
       {"FillEntryWithAValue", entry(1, 3, " 0 0 0.100000E+01"),
@@ -182,21 +183,25 @@ const std::vector<Malformed>& malformed_cases() {
       {"ProjectionRecordTooLong", [](auto& l) { l[8] += " 0.5"; },
        "povel1.dat:9: the projection table of set 1: record of 16 columns where 12 were expected"},
       {"GammaMessageWithoutItsEmptyRecords",
-       [](auto& l) { l.insert(l.begin() + 1, {" ARGUMENT IS NOT PROPER.  X =    0.00000", ""}); },
+       [](auto& l) {
+         l.insert(l.begin() + 1, {" ARGUMENT IS NOT PROPER.  X =    0.00000", ""});
+       },
        "povel1.dat:4: the message of the Gamma function is not followed by two empty records"},
       {"RecordAfterTheEnd", [](auto& l) { l.push_back("more"); },
        "povel1.dat:25: record after the orbit values of set 4"},
       {"FileEndsEarly", [](auto& l) { l.pop_back(); },
        "povel1.dat:24: end of file while a record was needed for the orbit values of set 4"},
       {"PassTwoFinalRecordMissing", [](auto& l) { l.pop_back(); },
-       "povel2.dat:2: end of file while a record was needed for listing R of set 1, which has no final record",
-       false},
+       "povel2.dat:2: end of file while a record was needed for listing R of set 1, which has no final record", false},
       {"PassTwoCounterOfThreeColumns", [](auto& l) { l[0].replace(69, 3, " 12"); },
        "povel2.dat:1: columns 70-72: listing R of set 1: record counter 12 where 1 (or 0 on the final record) "
        "was expected",
        false},
-      {"PassTwoListingForASetWithoutOrbits", [](auto&) {},
-       "povel2.dat:1: record after the listings of the sets with orbits", false, {.counts = {0, 0, 0, 0}}},
+      {"PassTwoListingForASetWithoutOrbits",
+       [](auto&) {},
+       "povel2.dat:1: record after the listings of the sets with orbits",
+       false,
+       {.counts = {0, 0, 0, 0}}},
   };
   return cases;
 }

@@ -136,8 +136,9 @@ TEST_F(Io, FieldCutByTheEndOfTheRecord) {
 }
 
 TEST_F(Io, RealValuesUnderReversion) {
-  deck("   1.50000  -0.25000     12345         7      -3.0    1.5E2    1.5D-1\n"
-       "      -0.0\n");
+  deck(
+      "   1.50000  -0.25000     12345         7      -3.0    1.5E2    1.5D-1\n"
+      "      -0.0\n");
   std::array<double, 8> v{};
   std::vector<Place> places;
   for (double& x : v) places.emplace_back(&x);
@@ -247,8 +248,10 @@ TEST_F(Io, MalformedFieldsNameTheirRecordAndColumns) {
     std::vector<double> reals(c.values);
     std::vector<Place> places;
     for (std::size_t k = 0; k < c.values; ++k) {
-      if (c.format == &orbit_values) places.emplace_back(&reals[k]);
-      else places.emplace_back(&ints[k]);
+      if (c.format == &orbit_values)
+        places.emplace_back(&reals[k]);
+      else
+        places.emplace_back(&ints[k]);
     }
     try {
       read_records(1, *c.format, places);

@@ -44,9 +44,7 @@ class FileUnits : public ::testing::Test {
 
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
-  static void put(const std::string& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-  }
+  static void put(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
   static std::string get(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -61,8 +59,8 @@ class FileUnits : public ::testing::Test {
     for (int r = 1; r <= count; ++r) {
       char counter[8];
       std::snprintf(counter, sizeof counter, "%2d", r % 99);
-      text += std::string(counter) + " 1 0.500000E+00 2 2-0.250000E+00 3 1 0.100000-119 0 0 0.000000E+00Y0" +
-              counter + "\n";
+      text += std::string(counter) + " 1 0.500000E+00 2 2-0.250000E+00 3 1 0.100000-119 0 0 0.000000E+00Y0" + counter +
+              "\n";
     }
     return text;
   }

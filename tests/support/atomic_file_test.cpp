@@ -77,9 +77,9 @@ TEST(AtomicFile, RefusesAnExistingTargetAtTheStartAndAtCommit) {
 TEST(AtomicFile, ReportsTargetsThatCannotBeWritten) {
   ScratchDir dir;
   fs::create_directory(dir / "sub");
-  EXPECT_THROW(AtomicFile(dir / "sub", Existing::replace), FileError);           // a directory
+  EXPECT_THROW(AtomicFile(dir / "sub", Existing::replace), FileError);            // a directory
   EXPECT_THROW(AtomicFile(dir / "missing" / "x", Existing::replace), FileError);  // no such folder
-  if (::geteuid() != 0) {  // root writes anywhere
+  if (::geteuid() != 0) {                                                         // root writes anywhere
     fs::permissions(dir / "sub", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_THROW(AtomicFile(dir / "sub" / "x", Existing::replace), FileError);
     fs::permissions(dir / "sub", fs::perms::owner_all);

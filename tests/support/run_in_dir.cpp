@@ -42,8 +42,8 @@ ProcessResult run_in_dir(const std::filesystem::path& dir, const std::string& ar
                          const std::string& executable) {
   const std::string out_file = (dir / ".spme-stdout").string();
   const std::string err_file = (dir / ".spme-stderr").string();
-  const std::string command = "cd '" + dir.string() + "' && '" + executable + "' " + arguments +
-                              " >'" + out_file + "' 2>'" + err_file + "' </dev/null";
+  const std::string command = "cd '" + dir.string() + "' && '" + executable + "' " + arguments + " >'" + out_file +
+                              "' 2>'" + err_file + "' </dev/null";
   const int raw = std::system(command.c_str());
   ProcessResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
