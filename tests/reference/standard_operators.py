@@ -77,17 +77,21 @@ Tables (tests/data/standard/), tab-separated, comment lines start with '#'
         orbit 1 is the bra (row), orbit 2 the ket (column); mu is the integer
         component of a tensor or vector, '.' for scalars and for the
         Cartesian and ladder forms; phase is origin or infinity.
-        Every non-zero element of the basis N <= 2 (all m) for the operators
-        of MAIN_M_OPERATORS with phase origin, and those of INFINITY_M also
-        with phase infinity; then a seeded sample at N <= 12 with ranks and
-        powers up to 12.
+        Every non-zero element of the basis N <= 2 (0s1/2 0p3/2 0p1/2 1s1/2
+        0d5/2 0d3/2, all m) for the operators of MAIN_M_OPERATORS with phase
+        origin, and those of INFINITY_M also with phase infinity; then
+        seeded random pairs (and a few fixed pairs at the bounds) at N <= 12
+        for SAMPLE_OPERATORS, listed with both phases when the operator has a
+        radial part.
     j_scheme.tsv  operator convention phase n1 l1 two_j1 n2 l2 two_j2 value
-        Every non-zero reduced element of the basis N <= 4 for the operators
-        of MAIN_J_OPERATORS, conventions edmonds and clebsch, phase origin,
-        and infinity for those with a radial part; then a seeded sample at
-        N <= 12.
-    Rows are sorted (operator in the order of the lists below, then mu,
-    phase or convention, orbits).
+        Every non-zero reduced element of the basis N <= 4 (one orbit per
+        n l j) for the operators of MAIN_J_OPERATORS, conventions edmonds and
+        clebsch, phase origin, and infinity too for those with a radial part
+        (Y_L, C_L, r^KY_L, r^KC_L, r^K, p^2); then the same kind of sample at
+        N <= 12 for the tensors and scalars of SAMPLE_OPERATORS.
+    Rows are sorted: operator (MAIN_M_OPERATORS, then the further
+    SAMPLE_OPERATORS, in that order), then mu (scalars first) or
+    convention, phase, orbit 1, orbit 2 (numerically).
 
 How to regenerate
     /usr/bin/python3 tests/reference/standard_operators.py --write [--out DIR]
@@ -118,8 +122,10 @@ How it is checked
       - j-scheme: <j||J||j> = sqrt(j(j+1)(2j+1)), the projection theorem for
         <j||L||j> and <j||S||j>, the exchange symmetry
         <b||T||a> = (-1)^(j_a - j_b) <a||T||b>, the two conventions' ratio;
-      - the stored tables: every line recomputed (a sample with --quick) and,
-        without --quick, both files regenerated and compared byte for byte.
+      - the stored tables: every line recomputed (and every high-N line by
+        the other route too), the small-basis sections complete (a few
+        operators with --quick), and, without --quick, both files regenerated
+        and compared byte for byte.
     Exit status 77 means that sympy or mpmath is missing (ctest reports a
     skip), unless SPME_REQUIRE_ALL=1, in which case it is a failure.
 
@@ -1024,6 +1030,17 @@ def check_building_blocks(ck, quick):
                             [0, 2, 4, 8, mpmath.inf])
         ck.close(f"quadrature <{n1} {l1}|r^{k}|{n2} {l2}>", radial(n1, l1, n2, l2, k).to_mpf(), q,
                  mpf(10) ** -20)
+    # the other phase: each function made positive at large r (beyond its
+    # last node, r = 10 for n <= 3), again by quadrature
+    def rad_fn_infinity(n, l, r):
+        return rad_fn(n, l, r) * mpmath.sign(mpmath.laguerre(n, l + mpf(1) / 2, 100))
+
+    for n1, l1, n2, l2, k in cases[:12]:
+        with mpmath.workdps(30):
+            q = mpmath.quad(lambda r: rad_fn_infinity(n1, l1, r) * r ** (k + 2) * rad_fn_infinity(n2, l2, r),
+                            [0, 2, 4, 8, mpmath.inf])
+        ck.close(f"quadrature <{n1} {l1}|r^{k}|{n2} {l2}> infinity",
+                 radial(n1, l1, n2, l2, k).to_mpf() * radial_phase("infinity", n1, n2), q, mpf(10) ** -20)
     ck.true("sqrt(pi) survives for l + l' + K odd", radial(0, 0, 0, 1, 0).p == -1
             and radial(0, 0, 0, 0, 2).p == 0)
     # <0s|0p> = N_00 N_01 Gamma(2)/2, N_00^2 = 4/sqrt(pi), N_01^2 = 8/(3 sqrt(pi))
@@ -1080,6 +1097,18 @@ def check_m_scheme(ck, quick):
     ]
     for op, mu, a, b, want in hand:
         ck.close(f"hand <{a}|{op} {mu}|{b}>", m_element(op, a, b, mu, "origin").to_mpf(), want)
+    # with radial functions positive at large r the off-diagonal signs of
+    # r^2 and p^2 turn over; <0d5/2 1/2|Y_20|1s 1/2> as well: radial overlap
+    # <0d|1s> = -sqrt(2/5) at the origin phase (<0d|0s> = sqrt(3/5)), angular
+    # part <2 0 1/2 1/2|5/2 1/2> <2 0|Y_20|0 0> = sqrt(3/5)/sqrt(4 pi)
+    d52 = (0, 2, 5, 1)
+    for op, mu, a, b, want in (("r^2", None, (1, 0, 1, 1), s_up, sq(mpf(3) / 2)),
+                               ("p^2", None, (1, 0, 1, 1), s_up, -sq(mpf(3) / 2)),
+                               ("r^2", None, (1, 1, 3, 1), (0, 1, 3, 1), sq(mpf(5) / 2)),
+                               ("Y_2", 0, d52, (1, 0, 1, 1), sq(mpf(2) / 5) * sq(mpf(3) / 5) / sq(4 * pi)),
+                               ("Y_2", 0, d52, s_up, mpf(3) / 5 / sq(4 * pi))):
+        for phase, s in (("infinity", 1), ("origin", sign(a[0] + b[0]))):
+            ck.close(f"hand <{a}|{op} {mu}|{b}> {phase}", m_element(op, a, b, mu, phase).to_mpf(), s * want)
 
     # closed forms, all m, in a basis
     basis = m_basis(2 if quick else 4)
@@ -1200,13 +1229,10 @@ def check_tables(ck, quick, table_dir):
         return
     m_rows = read_table(os.path.join(table_dir, "m_scheme.tsv"), parse_m_row)
     j_rows = read_table(os.path.join(table_dir, "j_scheme.tsv"), parse_j_row)
-    stride = 17 if quick else 1
     small_m, small_j = set(m_basis(2)), set(j_basis(4))
     for idx, (key, text) in enumerate(m_rows):
         op, mu, phase, a, b = key
         high = not (a in small_m and b in small_m and op in MAIN_M_OPERATORS)
-        if idx % stride and not (high and idx % 3 == 0):
-            continue
         value = m_element(op, a, b, mu, phase)
         ck.true(f"m_scheme.tsv line {idx}: {key} {text}", value_text(value) == text)
         if high and rank(op) is not None:  # the 6j route at high N
@@ -1215,8 +1241,6 @@ def check_tables(ck, quick, table_dir):
     for idx, (key, text) in enumerate(j_rows):
         op, convention, phase, a, b = key
         high = not (a in small_j and b in small_j and op in MAIN_J_OPERATORS)
-        if idx % stride and not (high and idx % 3 == 0):
-            continue
         value = reduced(op, a, b, convention, phase)
         ck.true(f"j_scheme.tsv line {idx}: {key} {text}", value_text(value) == text)
         if high:  # the uncoupling route at high N: the first m's with a
