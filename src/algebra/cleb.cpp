@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/parity.hpp"
 #include "algebra/log_factorials.hpp"
 #include "support/remembered.hpp"
 
@@ -28,11 +29,6 @@ bool to_doubled(double x, int& two_x) {
   two_x = static_cast<int>(twice);
   return true;
 }
-
-constexpr bool is_odd(int n) { return n % 2 != 0; }
-
-// (-1)^n as an exact double.
-constexpr double phase(int n) { return is_odd(n) ? -1.0 : 1.0; }
 
 // Twice j1, m1, j2, m2, j and m.
 struct Doubled {
@@ -72,7 +68,7 @@ double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>
   const int j_minus_j2_plus_m1 = -z_low_by_m1;
   const int j_minus_j1_minus_m2 = -z_low_by_m2;
 
-  double sign = phase(z_min);
+  double sign = parity_sign(z_min);
   double result = 0.0;
   for (int z = z_min; z <= z_max; ++z) {
     const double log_term = half_log_prefactor - lf[z] - lf[j1_plus_j2_minus_j - z] - lf[j1_minus_m1 - z] -
@@ -115,7 +111,7 @@ double coefficient(double j1, double m1, double j2, double m2, double j, double 
   if (two_j2 == 0) return 1.0;
   if (two_j == 0) {
     // The triangle rule has made j1 = j2 here.
-    return phase((two_j1 - two_m1) / 2) / std::sqrt(static_cast<double>(two_j2 + 1));
+    return parity_sign((two_j1 - two_m1) / 2) / std::sqrt(static_cast<double>(two_j2 + 1));
   }
 
   // Racah's formula. The largest factorial needed is (j1 + j2 + j + 1)!,

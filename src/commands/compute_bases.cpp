@@ -12,16 +12,9 @@
 namespace spme {
 namespace {
 
-// The operators of `wanted` that the set computes, as labels.
-std::vector<ComputedOperator> operator_slots(const BatchOperatorSet& wanted, bool pass_two_only, bool pass_one_only) {
-  std::vector<ComputedOperator> slots;
-  for (std::size_t k = 0; k < batch_operator_count; ++k) {
-    if (!wanted.test(k)) continue;
-    const bool r = static_cast<BatchOperator>(k) == BatchOperator::r;
-    if ((pass_two_only && !r) || (pass_one_only && r)) continue;
-    slots.push_back({std::string(batch_operators[k].label), 0.0, {}});
-  }
-  return slots;
+// The operators of `wanted` that a set of one deck (or of both) computes.
+BatchOperatorSet operators_of(const BatchOperatorSet& wanted, bool pass_two_only, bool pass_one_only) {
+  return wanted & listed_batch_operators(pass_two_only ? 2 : pass_one_only ? 1 : 0, false);
 }
 
 bool wants_pass_one(const BatchOperatorSet& wanted) {
@@ -81,7 +74,7 @@ void add_deck_sets(ComputedRun& run, const ComputeOptions& options, DeckKind kin
     set.orbits = read.orbits;
     set.radial_phase = deck.radial_phase();
     set.sx_only = deck.sx_only();
-    set.operators = operator_slots(options.operators, kind == DeckKind::pass_two, kind == DeckKind::pass_one);
+    set.wanted = operators_of(options.operators, kind == DeckKind::pass_two, kind == DeckKind::pass_one);
     check_limits(set, file, options.values, [&](std::size_t k) {
       const FieldPlace place = orbit_field_place(read.orbit_record, static_cast<int>(k), OrbitField::whole);
       return std::pair<long, int>{place.record, place.columns.first};
@@ -117,7 +110,7 @@ ComputedRun gather_sets(const ComputeOptions& options) {
     }
     set.radial_phase = options.radial_phase;
     set.sx_only = options.sx_only;
-    set.operators = operator_slots(options.operators, false, false);
+    set.wanted = operators_of(options.operators, false, false);
     check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values, [&](std::size_t k) {
       return std::pair<long, int>{lines.empty() ? 0 : lines[k], 0};
     });

@@ -35,9 +35,7 @@ exact::RoundingCounts compute_all(ComputedRun& run, const ComputeOptions& option
   for (ComputedSet& set : run.sets) {
     ElementRequest request;
     request.values = options.values;
-    request.operators.reset();
-    for (const ComputedOperator& slot : set.operators)
-      request.operators.set(index_of(*batch_operator_by_label(slot.label)));
+    request.operators = set.wanted;
     request.thresholds = batch_thresholds();
     if (options.threshold) request.thresholds.fill(*options.threshold);
     request.radial_phase = set.radial_phase;

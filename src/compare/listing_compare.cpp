@@ -1,5 +1,7 @@
 #include "compare/listing_compare.hpp"
 
+#include "core/operators.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,9 +19,8 @@ constexpr double unit_slack = 1e-9;
 
 // Operators in the order the passes list them.
 int label_rank(std::string_view label) {
-  constexpr std::array<std::string_view, 11> order = {"Y0", "Y1", "Y3", "Y2", "Y4", "JX", "JY", "SX", "SY", "SZ", "R"};
-  const auto at = std::find(order.begin(), order.end(), label);
-  return static_cast<int>(at - order.begin());
+  const auto op = batch_operator_by_label(label);
+  return static_cast<int>(op ? index_of(*op) : batch_operator_count);
 }
 
 bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }

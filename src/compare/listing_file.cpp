@@ -1,5 +1,7 @@
 #include "compare/listing_file.hpp"
 
+#include "core/operators.hpp"
+
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -30,9 +32,8 @@ bool is_echo_record(const std::string& record) {
 bool is_listing_record(const std::string& record) {
   if (record.size() != listing_columns) return false;
   const std::string_view label = std::string_view(record).substr(label_offset, 2);
-  for (const std::string_view known : {"Y0", "Y1", "Y3", "Y2", "Y4", "JX", "JY", "SX", "SY", "SZ"})
-    if (label == known) return true;
-  return false;
+  const auto op = batch_operator_by_label(label);
+  return op && info_of(*op).pass == 1;
 }
 
 // Records taken by a section of n values written `per_record` to a record:

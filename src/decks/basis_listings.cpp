@@ -1,5 +1,7 @@
 #include "decks/basis_listings.hpp"
 
+#include "core/operators.hpp"
+
 #include <algorithm>
 
 #include "records/unit_scope.hpp"
@@ -9,9 +11,10 @@
 namespace spme {
 
 std::vector<std::string> operator_labels(DeckKind kind, bool sx_only) {
-  if (kind == DeckKind::pass_two) return {"R"};
-  std::vector<std::string> labels = {"Y0", "Y1", "Y3", "Y2", "Y4", "JX", "JY", "SX"};
-  if (!sx_only) labels.insert(labels.end(), {"SY", "SZ"});
+  std::vector<std::string> labels;
+  const BatchOperatorSet listed = listed_batch_operators(kind == DeckKind::pass_two ? 2 : 1, sx_only);
+  for (const BatchOperatorInfo& op : batch_operators)
+    if (listed.test(index_of(op.id))) labels.emplace_back(op.label);
   return labels;
 }
 

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "core/parity.hpp"
+#include "core/signed_projection.hpp"
 #include "decks/element_counts.hpp"
 #include "records/fields.hpp"
 #include "records/unit_scope.hpp"
@@ -157,7 +157,7 @@ class DeckChecker {
       warn_at(set, i, OrbitField::jh,
               "jh = " + std::to_string(o.jh) + " of " + orbit_name(s, i) +
                   " does not fit its one column of the orbit echo and is written as *");
-    const double projection = (static_cast<double>(o.mh) - 0.5) * parity_sign(static_cast<long long>(o.l) - o.mh);
+    const double projection = signed_projection(o);
     if (has_asterisks(rendered_fixed(projection, 4, 1)))
       warn_at(set, i, OrbitField::mh,
               "the projection " + shortest_text(projection) + " of " + orbit_name(s, i) +

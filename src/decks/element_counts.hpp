@@ -1,6 +1,6 @@
 #pragma once
 // How many elements of each operator of a set a pass would list: the
-// elements computed exactly as the passes compute them, counted with the
+// engine's legacy values, bit for bit those of the passes, counted with the
 // passes' thresholds. The capacities of earlier listing files were 400
 // elements per operator in pass one and 500 in pass two.
 
@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "core/orbit.hpp"
-#include "pass_one/paqq.hpp"
-#include "pass_two/r2mat.hpp"
 
 namespace spme {
 

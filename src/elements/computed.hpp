@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/operators.hpp"
 #include "core/orbit.hpp"
 #include "records/listing.hpp"
 
@@ -28,6 +29,7 @@ struct ComputedSet {
   std::vector<Orbit> orbits;
   bool radial_phase = false;                // Y0..Y4 and R carry (-1)^(n_row + n_column)
   bool sx_only = false;                     // SY and SZ are left out (the spin-extent flag)
+  BatchOperatorSet wanted;                  // the operators to compute for this set
   std::vector<ComputedOperator> operators;  // in the order Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R
 };
 

@@ -1,9 +1,16 @@
 #pragma once
-// The element engine: the elements of the eleven operators between the
-// orbits of one set of any size, with the values, flags and order of the
-// batch run. Pairs that a selection rule makes zero are never computed:
-// the columns of each row come from an index of the set's orbits, so the
-// cost grows with the number of elements, not with the square of the set.
+// The element engine: the elements of the batch run's eleven operators
+// between the orbits of one set of any size, with the values, flags and
+// order of the batch run. Pairs that a selection rule makes zero are never
+// computed: the columns of each row come from an index of the set's orbits,
+// so the cost grows with the number of elements, not with the square of
+// the set.
+//
+// It works in three steps: plan (the prepared orbits, the index, which
+// blocks each operator needs, the blocks of rows and the threads), walk
+// (the pair loop over blocks of rows, on a team of threads, each with its
+// own arithmetic) and merge (each operator's elements in row-major order,
+// whatever thread computed them).
 
 #include <array>
 #include <functional>
@@ -13,7 +20,7 @@
 #include "core/operators.hpp"
 #include "core/orbit.hpp"
 #include "elements/computed.hpp"
-#include "exact/exact_elements.hpp"
+#include "exact/rounding_counts.hpp"
 
 namespace spme {
 

@@ -9,20 +9,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/operators.hpp"
 #include "core/orbit.hpp"
 
 namespace spme {
 
-// Which blocks a pair needs.
-enum CandidateBlock : std::uint8_t {
-  candidate_quadrupole = 1,
-  candidate_angular_spin = 2,
-  candidate_r_squared = 4,
-};
+// Which blocks a pair needs, as bits of Block.
+inline constexpr std::uint8_t candidate_quadrupole = 1u << static_cast<unsigned>(Block::quadrupole);
+inline constexpr std::uint8_t candidate_angular_spin = 1u << static_cast<unsigned>(Block::angular_spin);
+inline constexpr std::uint8_t candidate_r_squared = 1u << static_cast<unsigned>(Block::r_squared);
 
 struct Candidate {
   int column = 0;           // position in the set, from 0
-  std::uint8_t blocks = 0;  // CandidateBlock bits
+  std::uint8_t blocks = 0;  // bits of the blocks it needs
 };
 
 class OrbitIndex {
@@ -30,7 +29,7 @@ class OrbitIndex {
   explicit OrbitIndex(std::span<const Orbit> orbits);
 
   // The columns 0..row of `row` (from 0) that may have a non-zero element
-  // of a block in `wanted` (CandidateBlock bits), in increasing order, each
+  // of a block in `wanted` (bits of Block), in increasing order, each
   // with the blocks it needs. Replaces the contents of `out`.
   //   Y*: |l - l'| <= 2 and |N - N'| <= 2 (N = 2(n - 1) + l: radelm is
   //       zero beyond), |jh - jh'| <= 2 (no coupling of the two j to rank 2

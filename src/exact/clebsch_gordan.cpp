@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/parity.hpp"
 #include "exact/factorial_roots.hpp"
 
 namespace spme::exact {
 
 namespace {
 
-constexpr bool is_odd(int n) { return n % 2 != 0; }
 
 }  // namespace
 

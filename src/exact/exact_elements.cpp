@@ -34,29 +34,30 @@ std::uint64_t bits16(int x) { return static_cast<std::uint64_t>(x) & 0xffff; }
 // than 2^-98.
 constexpr double product_error = 0x1p-98;
 
-constexpr int index_of(Operator op) {
+// The place of an operator among the five values of its block.
+constexpr int slot_of(BatchOperator op) {
   switch (op) {
-    case Operator::y0:
+    case BatchOperator::y0:
       return 0;
-    case Operator::y1:
+    case BatchOperator::y1:
       return 1;
-    case Operator::y2:
+    case BatchOperator::y2:
       return 2;
-    case Operator::y3:
+    case BatchOperator::y3:
       return 3;
-    case Operator::y4:
+    case BatchOperator::y4:
       return 4;
-    case Operator::jx:
+    case BatchOperator::jx:
       return 0;
-    case Operator::jy:
+    case BatchOperator::jy:
       return 1;
-    case Operator::sx:
+    case BatchOperator::sx:
       return 2;
-    case Operator::sy:
+    case BatchOperator::sy:
       return 3;
-    case Operator::sz:
+    case BatchOperator::sz:
       return 4;
-    case Operator::r:
+    case BatchOperator::r:
       return 0;
   }
   return 0;
@@ -431,29 +432,29 @@ double ExactElements::r_squared(const PreparedOrbit& row, const PreparedOrbit& c
   return r_squared(orbit_of(row), orbit_of(column), radial_phase);
 }
 
-ExactNumber ExactElements::exact(Operator op, const Orbit& row, const Orbit& column, bool radial_phase) {
+ExactNumber ExactElements::exact(BatchOperator op, const Orbit& row, const Orbit& column, bool radial_phase) {
   require_physical(row);
   require_physical(column);
   const mpq_class phase = radial_phase ? sign_of(static_cast<long long>(row.n) + column.n) : 1;
   switch (op) {
-    case Operator::y0:
-    case Operator::y1:
-    case Operator::y2:
-    case Operator::y3:
-    case Operator::y4: {
-      const int k = index_of(op);
+    case BatchOperator::y0:
+    case BatchOperator::y1:
+    case BatchOperator::y2:
+    case BatchOperator::y3:
+    case BatchOperator::y4: {
+      const int k = slot_of(op);
       ExactNumber x = quadrupole_value(radial(row, column), angular_values(row, column), k);
       x.sum *= k < 3 ? phase : phase * sign_of(column.l);
       return x;
     }
-    case Operator::r: {
+    case BatchOperator::r: {
       ExactNumber x = radial(row, column).value;
       x.sum *= phase;
       return x;
     }
     default:
       if (row.n != column.n || row.l != column.l) return {};
-      return shell(row, column).value[index_of(op)];
+      return shell(row, column).value[slot_of(op)];
   }
 }
 

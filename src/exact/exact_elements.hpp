@@ -19,29 +19,15 @@
 #include <unordered_map>
 
 #include "core/orbit.hpp"
+#include "core/operators.hpp"
 #include "exact/exact_number.hpp"
 #include "exact/physical_orbit.hpp"
+#include "exact/rounding_counts.hpp"
 #include "exact/surd.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
 
 namespace spme::exact {
-
-// How the non-zero elements returned so far were rounded: decided from a
-// double-double approximation or, for a rational value, from its fraction
-// (fast), or from exact enclosures (slow). An element remembered by its
-// quantum numbers is counted as decided once, when first rounded.
-struct RoundingCounts {
-  std::uint64_t elements = 0;  // non-zero elements returned
-  std::uint64_t fast = 0;
-  std::uint64_t slow = 0;
-};
-
-// "492107 exact elements, 303251 roundings decided, 0 by the slow path".
-std::string describe(const RoundingCounts& counts);
-
-// The exact element of one operator, before rounding; labels as listed.
-enum class Operator { y0, y1, y3, y2, y4, jx, jy, sx, sy, sz, r };
 
 // How rounding is decided: the fast path first (the program), or only the
 // slow path (tests that check the slow path on every element).
@@ -70,7 +56,7 @@ class ExactElements {
   double r_squared(const PreparedOrbit& row, const PreparedOrbit& column, bool radial_phase);
 
   // The exact value itself (not counted, not remembered beyond its factors).
-  ExactNumber exact(Operator op, const Orbit& row, const Orbit& column, bool radial_phase);
+  ExactNumber exact(BatchOperator op, const Orbit& row, const Orbit& column, bool radial_phase);
 
   const RoundingCounts& counts() const { return counts_; }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/orbit.hpp"
+#include "core/operators.hpp"
 #include "core/signed_projection.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
@@ -16,13 +17,10 @@ namespace spme {
 namespace {
 
 constexpr int max_orbits = 99;
-constexpr int operator_count = 10;
-
-// The operators in listing order; Y3 (second combination, mu = 1) comes
-// before Y2 (first combination, mu = 2).
-enum Operator { y0, y1, y3, y2, y4, jx, jy, sx, sy, sz };
-constexpr std::array<std::string_view, operator_count> ya = {"Y0", "Y1", "Y3", "Y2", "Y4",
-                                                             "JX", "JY", "SX", "SY", "SZ"};
+// Pass one's ten operators lead the vocabulary's listing order; Y3 (second
+// combination, mu = 1) comes before Y2 (first combination, mu = 2).
+constexpr std::size_t operator_count = 10;
+using Operator = BatchOperator;
 constexpr std::string_view den = "/2 ";
 
 struct Tables {
@@ -79,7 +77,7 @@ void write_reals(int unit, const Format& format, const std::array<double, max_or
 void compute_and_gather(Tables& tables, int n, bool radial_phase, bool sx_only) {
   for (std::vector<Entry>& list : tables.lists) list.clear();
   const auto gather = [&](Operator op, int i, int j, double x) {
-    if (is_listed(x, pass_one_threshold)) tables.lists[static_cast<std::size_t>(op)].push_back({i, j, x});
+    if (is_listed(x, pass_one_threshold)) tables.lists[index_of(op)].push_back({i, j, x});
   };
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
     tables.prepared[i] = prepare(tables.orbits[i]);
@@ -93,20 +91,20 @@ void compute_and_gather(Tables& tables, int n, bool radial_phase, bool sx_only) 
     for (int j = 1; j <= i; ++j) {
       const PreparedOrbit& column = tables.prepared[static_cast<std::size_t>(j - 1)];
       const QuadrupoleElements q = quadrupole_elements(row, column, radial_phase);
-      gather(y0, i, j, q.y0);
-      gather(y1, i, j, q.y1);
-      gather(y3, i, j, q.y3);
-      gather(y2, i, j, q.y2);
-      gather(y4, i, j, q.y4);
+      gather(Operator::y0, i, j, q.y0);
+      gather(Operator::y1, i, j, q.y1);
+      gather(Operator::y3, i, j, q.y3);
+      gather(Operator::y2, i, j, q.y2);
+      gather(Operator::y4, i, j, q.y4);
       // Most pairs are of two shells, which have no such element.
       if (!same_shell(row, column)) continue;
       const AngularSpinElements a = angular_spin_elements(row, column, sx_only);
-      gather(jx, i, j, a.jx);
-      gather(jy, i, j, a.jy);
-      gather(sx, i, j, a.sx);
+      gather(Operator::jx, i, j, a.jx);
+      gather(Operator::jy, i, j, a.jy);
+      gather(Operator::sx, i, j, a.sx);
       if (!sx_only) {
-        gather(sy, i, j, a.sy);
-        gather(sz, i, j, a.sz);
+        gather(Operator::sy, i, j, a.sy);
+        gather(Operator::sz, i, j, a.sz);
       }
     }
   }
@@ -122,19 +120,21 @@ void paqq() {
   read_records(1, header_format, {&counts[0], &counts[1], &counts[2], &counts[3], &phase_flag, &spin_extent_flag});
   const bool radial_phase = phase_flag == 1;
   const bool sx_only = spin_extent_flag == 1;
-  const int listed = sx_only ? sx + 1 : operator_count;
 
   for (const int count : counts) {
     const int n = set_size(count);
     read_orbits(*tables, n);
     write_echo(*tables, n);
     compute_and_gather(*tables, n, radial_phase, sx_only);
-    const auto& lists = tables->lists;
-    for (int op = y0; op <= jy; ++op)
-      write_listing(2, listing_format, ya[static_cast<std::size_t>(op)], lists[static_cast<std::size_t>(op)]);
+    const auto write = [&](bool after_projections) {
+      for (const BatchOperatorInfo& op : batch_operators) {
+        if (op.pass != 1 || op.after_projections != after_projections || (sx_only && op.spin_extent)) continue;
+        write_listing(2, listing_format, op.label, tables->lists[index_of(op.id)]);
+      }
+    };
+    write(false);
     write_reals(2, projection_format, tables->projections, n);
-    for (int op = sx; op < listed; ++op)
-      write_listing(2, listing_format, ya[static_cast<std::size_t>(op)], lists[static_cast<std::size_t>(op)]);
+    write(true);
 
     std::vector<Place> places;
     for (int i = 0; i < n; ++i) places.push_back(&tables->orbit_values[static_cast<std::size_t>(i)]);

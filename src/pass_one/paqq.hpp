@@ -2,9 +2,6 @@
 
 namespace spme {
 
-// An element of smaller magnitude is negligible and not listed.
-inline constexpr double pass_one_threshold = 1e-10;
-
 // Pass one: reads the orbit sets of the deck on unit 1 and writes, per set,
 // the orbit echo, the quadrupole, angular-momentum and spin listings, the
 // projection table and the orbit values on unit 2.

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "core/operators.hpp"
+#include "core/orbit.hpp"
 #include "pass_two/r_squared.hpp"
 #include "records/listing.hpp"
 #include "records/record_io.hpp"
@@ -11,23 +13,15 @@ namespace spme {
 namespace {
 
 constexpr int max_orbits = 99;
-constexpr std::string_view ya = "R";
 
 const Format header_format{"(5I2)"};
 const Format orbit_format{"(7(2X,4I2))"};
 const Format listing_format{"(4(2I2,D13.6),A1,I3)"};
 
-// Only n and l matter here; jh and mh are read because the records hold them.
-struct Orbit {
-  int n = 0;
-  int l = 0;
-  int jh = 0;
-  int mh = 0;
-};
-
 }  // namespace
 
 void r2mat() {
+  // Only n and l matter here; jh and mh are read because the records hold them.
   std::array<Orbit, max_orbits> orbits{};
 
   std::array<int, 4> counts{};
@@ -72,7 +66,7 @@ void r2mat() {
       previous = r;
       return r;
     };
-    write_listing(3, listing_format, ya, gather_lower_triangle(n, pass_two_threshold, element));
+    write_listing(3, listing_format, label_of(BatchOperator::r), gather_lower_triangle(n, batch_threshold(BatchOperator::r), element));
   }
 }
 

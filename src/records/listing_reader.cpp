@@ -1,5 +1,7 @@
 #include "records/listing_reader.hpp"
 
+#include "core/operators.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -17,8 +19,6 @@ constexpr std::size_t listing_columns = 72;
 // The label of a listing record starts here in both variants.
 constexpr std::size_t label_column = 69;
 
-constexpr std::array<std::string_view, 7> labels_before_projection = {"Y0", "Y1", "Y3", "Y2", "Y4", "JX", "JY"};
-constexpr std::array<std::string_view, 3> labels_after_projection = {"SX", "SY", "SZ"};
 constexpr std::string_view gamma_message = " ARGUMENT IS NOT PROPER.  X = ";
 constexpr std::size_t gamma_message_columns = 40;
 
@@ -242,16 +242,23 @@ ListingFile empty_sets(const ListingShape& shape) {
 ListingFile read_pass_one_listings(int unit, const ListingShape& shape) {
   RecordCursor cursor(units().input(unit));
   const Variant& variant = pass_one_variant();
-  std::vector<std::string_view> known(labels_before_projection.begin(), labels_before_projection.end());
-  known.insert(known.end(), labels_after_projection.begin(), labels_after_projection.end());
-  const std::span<const std::string_view> after_projection(labels_after_projection.data(),
-                                                           shape.sx_only ? 1 : labels_after_projection.size());
+  // Pass one's labels in listing order: those before the projection table,
+  // those after it (SY and SZ only without the spin-extent flag), and all.
+  std::vector<std::string_view> before_projection;
+  std::vector<std::string_view> after_projection;
+  std::vector<std::string_view> known;
+  for (const BatchOperatorInfo& op : batch_operators) {
+    if (op.pass != 1) continue;
+    known.push_back(op.label);
+    if (!op.after_projections) before_projection.push_back(op.label);
+    else if (!(shape.sx_only && op.spin_extent)) after_projection.push_back(op.label);
+  }
   ListingFile file = empty_sets(shape);
   for (SetListings& set : file) {
     const int n = set.orbit_count;
     read_plain_section(cursor, "the orbit echo of " + set_name(set.set), n, 7, 10);
     skip_gamma_messages(cursor);
-    read_listings(cursor, variant, labels_before_projection, known, set);
+    read_listings(cursor, variant, before_projection, known, set);
     read_plain_section(cursor, "the projection table of " + set_name(set.set), n, 18, 4);
     read_listings(cursor, variant, after_projection, known, set);
     read_plain_section(cursor, "the orbit values of " + set_name(set.set), n, 6, 12);

@@ -161,7 +161,7 @@ TEST(ExactElementsOrder, ExchangedPairsGiveTheSameBits) {
         exact.quadrupole(b, a, phase);  // the exchanged pair first
         const QuadrupoleElements x = exact.quadrupole(a, b, phase);
         const double values[5] = {x.y0, x.y1, x.y3, x.y2, x.y4};
-        const Operator ops[5] = {Operator::y0, Operator::y1, Operator::y3, Operator::y2, Operator::y4};
+        const BatchOperator ops[5] = {BatchOperator::y0, BatchOperator::y1, BatchOperator::y3, BatchOperator::y2, BatchOperator::y4};
         for (int k = 0; k < 5; ++k) {
           EXPECT_EQ(bits(values[k]), bits(nearest_double(exact.exact(ops[k], a, b, phase))))
               << k << ": " << a.n << a.l << a.jh << a.mh << " " << b.n << b.l << b.jh << b.mh;

@@ -44,35 +44,35 @@ std::vector<std::vector<std::string>> read_table(const std::filesystem::path& pa
   return lines;
 }
 
-const std::map<std::string, Operator> operators = {{"Y0", Operator::y0}, {"Y1", Operator::y1}, {"Y3", Operator::y3},
-                                                   {"Y2", Operator::y2}, {"Y4", Operator::y4}, {"JX", Operator::jx},
-                                                   {"JY", Operator::jy}, {"SX", Operator::sx}, {"SY", Operator::sy},
-                                                   {"SZ", Operator::sz}, {"R", Operator::r}};
+const std::map<std::string, BatchOperator> operators = {{"Y0", BatchOperator::y0}, {"Y1", BatchOperator::y1}, {"Y3", BatchOperator::y3},
+                                                   {"Y2", BatchOperator::y2}, {"Y4", BatchOperator::y4}, {"JX", BatchOperator::jx},
+                                                   {"JY", BatchOperator::jy}, {"SX", BatchOperator::sx}, {"SY", BatchOperator::sy},
+                                                   {"SZ", BatchOperator::sz}, {"R", BatchOperator::r}};
 
 // The element of `op` as the library returns it to the engine.
-double element(ExactElements& exact, Operator op, const Orbit& row, const Orbit& column, bool phase) {
+double element(ExactElements& exact, BatchOperator op, const Orbit& row, const Orbit& column, bool phase) {
   switch (op) {
-    case Operator::y0:
+    case BatchOperator::y0:
       return exact.quadrupole(row, column, phase).y0;
-    case Operator::y1:
+    case BatchOperator::y1:
       return exact.quadrupole(row, column, phase).y1;
-    case Operator::y3:
+    case BatchOperator::y3:
       return exact.quadrupole(row, column, phase).y3;
-    case Operator::y2:
+    case BatchOperator::y2:
       return exact.quadrupole(row, column, phase).y2;
-    case Operator::y4:
+    case BatchOperator::y4:
       return exact.quadrupole(row, column, phase).y4;
-    case Operator::jx:
+    case BatchOperator::jx:
       return exact.angular_spin(row, column, false).jx;
-    case Operator::jy:
+    case BatchOperator::jy:
       return exact.angular_spin(row, column, false).jy;
-    case Operator::sx:
+    case BatchOperator::sx:
       return exact.angular_spin(row, column, false).sx;
-    case Operator::sy:
+    case BatchOperator::sy:
       return exact.angular_spin(row, column, false).sy;
-    case Operator::sz:
+    case BatchOperator::sz:
       return exact.angular_spin(row, column, false).sz;
-    case Operator::r:
+    case BatchOperator::r:
       return exact.r_squared(row, column, phase);
   }
   return 0.0;

@@ -1,0 +1,32 @@
+#pragma once
+// The one place that speaks OpenMP: a loop over independent pieces of work
+// on a team of threads, or in order on the calling thread. Everything else
+// asks here how many threads there are and which one it runs on.
+
+#include <functional>
+
+namespace spme {
+
+// Whether loops can run on several threads (spme built with OpenMP).
+bool parallel_loops_available();
+
+// The threads a loop takes when asked for 0: as many as the machine offers
+// (OpenMP's default team size), 1 without OpenMP.
+int default_thread_count();
+
+// The number, from 0, of the calling thread within its loop's team; 0
+// outside a loop.
+int loop_thread_number();
+
+// Calls body(k) for every k in 0..count - 1, each exactly once: on `threads`
+// threads taking `chunk` pieces at a time in the order they free up, or in
+// increasing order on the calling thread when `threads` is 1 or less. The
+// first exception a body throws is thrown again once every thread has
+// stopped (the other pieces still run).
+void parallel_for(int count, int threads, const std::function<void(int)>& body, int chunk = 1);
+
+// Runs `body` on one thread of the loop at a time: for progress reports
+// and the like.
+void one_at_a_time(const std::function<void()>& body);
+
+}  // namespace spme
