@@ -60,8 +60,9 @@ bool same_sign_nonzero(const Enclosure& e) { return (e.low > 0) || (e.high < 0);
 }  // namespace
 
 ExactNumber operator*(const ExactNumber& x, const ExactNumber& y) {
-  if (x.over_root_pi && y.over_root_pi) throw std::logic_error("product over pi");
-  return {x.sum * y.sum, x.over_root_pi || y.over_root_pi};
+  const int divisions = x.root_pi_divisions + y.root_pi_divisions;
+  if (divisions > max_root_pi_divisions) throw std::logic_error("a product over more than pi");
+  return {x.sum * y.sum, divisions};
 }
 
 Enclosure pi_enclosure(unsigned long bits) {
@@ -91,21 +92,24 @@ Enclosure enclose(const ExactNumber& x, unsigned long bits) {
       sum.high -= s;
     }
   }
-  if (!x.over_root_pi) return sum;
-
+  // Each division by sqrt(pi) multiplies the bounds by those of
+  // 2^bits / sqrt(pi), both positive, and adds `bits` to the scale.
   const auto& [c_low, c_high] = inverse_root_pi(bits);
-  Enclosure product{0, 0, 2 * bits};
-  if (sum.low >= 0) {
-    product.low = sum.low * c_low;
-    product.high = sum.high * c_high;
-  } else if (sum.high <= 0) {
-    product.low = sum.low * c_high;
-    product.high = sum.high * c_low;
-  } else {
-    product.low = sum.low * c_high;
-    product.high = sum.high * c_high;
+  for (int k = 0; k < x.root_pi_divisions; ++k) {
+    Enclosure product{0, 0, sum.scale_bits + bits};
+    if (sum.low >= 0) {
+      product.low = sum.low * c_low;
+      product.high = sum.high * c_high;
+    } else if (sum.high <= 0) {
+      product.low = sum.low * c_high;
+      product.high = sum.high * c_low;
+    } else {
+      product.low = sum.low * c_high;
+      product.high = sum.high * c_high;
+    }
+    sum = std::move(product);
   }
-  return product;
+  return sum;
 }
 
 DoubleDouble approximate(const ExactNumber& x) {
@@ -136,7 +140,7 @@ DoubleDouble approximate(const ExactNumber& x) {
 double nearest_double(const ExactNumber& x) {
   const auto& terms = x.sum.terms();
   if (terms.empty()) return 0.0;
-  if (!x.over_root_pi && terms.size() == 1 && terms.front().radicand == 1) {
+  if (x.root_pi_divisions == 0 && terms.size() == 1 && terms.front().radicand == 1) {
     return nearest_double(terms.front().coefficient);
   }
   // Irrational: some enclosure rounds the same at both ends. (A sum that

@@ -10,14 +10,19 @@
 
 namespace spme::exact {
 
-// sum / sqrt(pi) when `over_root_pi`, else sum: the quadrupole elements
-// carry the one factor 1/sqrt(pi) of their geometric factor.
+// sum / sqrt(pi)^root_pi_divisions, with 0, 1 or 2 divisions: the
+// quadrupole elements carry the one factor 1/sqrt(pi) of their geometric
+// factor; a multipole r^K Y(L) carries 1/sqrt(pi) from the spherical
+// harmonic and one more from a radial integral with K + l + l' odd.
 struct ExactNumber {
   Surd sum;
-  bool over_root_pi = false;
+  int root_pi_divisions = 0;
 };
 
-// The product of two exact numbers; at most one of them over sqrt(pi).
+// The largest number of divisions by sqrt(pi) an exact number may carry.
+inline constexpr int max_root_pi_divisions = 2;
+
+// The product of two exact numbers; together at most two divisions.
 ExactNumber operator*(const ExactNumber& x, const ExactNumber& y);
 
 // Bounds low <= x 2^scale_bits <= high on integers.

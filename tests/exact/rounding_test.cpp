@@ -96,7 +96,7 @@ double mpfr_nearest(const ExactNumber& x) {
     mpfr_mul_q(term.get(), term.get(), t.coefficient.get_mpq_t(), MPFR_RNDN);
     mpfr_add(sum.get(), sum.get(), term.get(), MPFR_RNDN);
   }
-  if (x.over_root_pi) {
+  for (int k = 0; k < x.root_pi_divisions; ++k) {
     test::Big pi(reference_bits);
     mpfr_const_pi(pi.get(), MPFR_RNDN);
     mpfr_rec_sqrt(pi.get(), pi.get(), MPFR_RNDN);
@@ -169,7 +169,7 @@ TEST(NearestDouble, SurdsWithinAHairOfTiesAgainstMpfr) {
     for (bool over_root_pi : {false, true}) {
       for (const auto& [target, halfway] : targets) {
         for (long bits : {60L, 120L, 200L}) {
-          const ExactNumber x{Surd::term(coefficient_near(target, r, over_root_pi, bits), r), over_root_pi};
+          const ExactNumber x{Surd::term(coefficient_near(target, r, over_root_pi, bits), r), over_root_pi ? 1 : 0};
           EXPECT_EQ(bits_of(nearest_double(x)), bits_of(mpfr_nearest(x)))
               << "target " << target.get_str() << " radicand bits " << mpz_sizeinbase(r.get_mpz_t(), 2)
               << " closeness 2^-" << bits << (over_root_pi ? " over sqrt(pi)" : "");
@@ -197,8 +197,13 @@ TEST(NearestDouble, SumsOfSurdsAgainstMpfr) {
   // sqrt 2 - sqrt 3 + 1/7 sqrt 5 - 2/3, and near-cancelling sums.
   ExactNumber x{Surd::term(1, 2) - Surd::term(1, 3) + Surd::term(q(1, 7), 5) - Surd::rational(q(2, 3)), false};
   EXPECT_EQ(bits_of(nearest_double(x)), bits_of(mpfr_nearest(x)));
-  x.over_root_pi = true;
+  x.root_pi_divisions = 1;
   EXPECT_EQ(bits_of(nearest_double(x)), bits_of(mpfr_nearest(x)));
+  // Over pi: a multipole whose radial integral carries 1/sqrt(pi) too.
+  x.root_pi_divisions = 2;
+  EXPECT_EQ(bits_of(nearest_double(x)), bits_of(mpfr_nearest(x)));
+  const DoubleDouble over_pi = approximate(x);
+  EXPECT_EQ(bits_of(*nearest_if_certain(over_pi, approximation_error)), bits_of(mpfr_nearest(x)));
   // 99/70 is a convergent of sqrt 2: sqrt 2 - 99/70 = -7.2e-5.
   const ExactNumber close{Surd::term(1, 2) - Surd::rational(q(99, 70)), false};
   EXPECT_EQ(bits_of(nearest_double(close)), bits_of(mpfr_nearest(close)));
