@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "core/operators.hpp"
 
 namespace spme {
@@ -88,8 +86,7 @@ TEST(StandardOperatorNames, RefusedWithTheirReason) {
 }
 
 TEST(StandardOperatorNames, NearestNamesHelpATypo) {
-  const auto jy = nearest_operator_names("Jy");
-  EXPECT_NE(std::find(jy.begin(), jy.end(), "iJy"), jy.end());
+  EXPECT_EQ(nearest_operator_names("p^3").front(), "p^2");
   const auto near = nearest_operator_names("r2Y_2");
   EXPECT_EQ(near.front(), "r^2Y_2");
   EXPECT_EQ(nearest_operator_names("l*s").front(), "l.s");
