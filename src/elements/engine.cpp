@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "elements/block_merge.hpp"
 #include "elements/legacy_limits.hpp"
 #include "elements/orbit_index.hpp"
 #include "elements/pair_values.hpp"
@@ -129,35 +130,18 @@ std::vector<OperatorLists> walk(const Plan& plan, std::vector<Arithmetic>& arith
   return block_lists;
 }
 
-// Step 3: the blocks in row order give each operator's row-major order;
-// each block's elements are copied to their place, on every thread.
+// Step 3: each listed operator's elements in row-major order.
 std::vector<ComputedOperator> merge(const Plan& plan, std::vector<OperatorLists>& block_lists) {
-  const std::size_t blocks = block_lists.size();
+  std::vector<std::size_t> listed;  // positions in the vocabulary
+  for (std::size_t k = 0; k < batch_operator_count; ++k)
+    if (plan.listed.test(k)) listed.push_back(k);
+  std::vector<std::vector<std::vector<Entry>>> lists(block_lists.size());
+  for (std::size_t b = 0; b < block_lists.size(); ++b)
+    for (const std::size_t k : listed) lists[b].push_back(std::move(block_lists[b][k]));
+  std::vector<std::vector<Entry>> merged = merge_blocks(lists, listed.size(), plan.threads);
   std::vector<ComputedOperator> result;
-  std::vector<std::size_t> operator_index;           // of each result, in the vocabulary
-  std::vector<std::vector<std::size_t>> offsets;     // of each block, in each result
-  for (std::size_t k = 0; k < batch_operator_count; ++k) {
-    if (!plan.listed.test(k)) continue;
-    std::vector<std::size_t> at(blocks + 1, 0);
-    for (std::size_t b = 0; b < blocks; ++b) at[b + 1] = at[b] + block_lists[b][k].size();
-    ComputedOperator op{std::string(batch_operators[k].label), plan.thresholds[k], {}};
-    op.elements.resize(at.back());
-    result.push_back(std::move(op));
-    operator_index.push_back(k);
-    offsets.push_back(std::move(at));
-  }
-  const int copies = static_cast<int>(result.size() * blocks);
-  parallel_for(
-      copies, plan.threads,
-      [&](int c) {
-        const std::size_t r = static_cast<std::size_t>(c) / blocks;
-        const std::size_t b = static_cast<std::size_t>(c) % blocks;
-        std::vector<Entry>& from = block_lists[b][operator_index[r]];
-        std::copy(from.begin(), from.end(),
-                  result[r].elements.begin() + static_cast<std::ptrdiff_t>(offsets[r][b]));
-        std::vector<Entry>().swap(from);
-      },
-      8);
+  for (std::size_t r = 0; r < listed.size(); ++r)
+    result.push_back({std::string(batch_operators[listed[r]].label), plan.thresholds[listed[r]], std::move(merged[r])});
   return result;
 }
 
