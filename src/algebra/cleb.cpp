@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -39,7 +40,10 @@ struct Doubled {
 // with j1, j2 and j positive and j1 + j2 + j + 1 within the table. Every
 // factorial is carried as its logarithm, so nothing overflows; each term of
 // the alternating sum is exponentiated on its own.
-double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>& lf) {
+double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>& table) {
+  // ln(n!) for an n the selection rules have made non-negative and the
+  // table bound has kept within the table.
+  const auto lf = [&table](int n) { return table[static_cast<std::size_t>(n)]; };
   const auto [two_j1, two_m1, two_j2, two_m2, two_j, two_m] = d;
   const int j_sum = (two_j1 + two_j2 + two_j) / 2;
 
@@ -56,9 +60,9 @@ double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>
   // Half the logarithm of the square of everything outside the sum; the
   // additions run from left to right, which fixes the rounding.
   const double half_log_prefactor =
-      0.5 * (std::log(static_cast<double>(two_j + 1)) - lf[j_sum + 1] + lf[j1_plus_j2_minus_j] +
-             lf[j1_minus_j2_plus_j] + lf[j2_plus_j_minus_j1] + lf[j1_plus_m1] + lf[j1_minus_m1] + lf[j2_plus_m2] +
-             lf[j2_minus_m2] + lf[j_plus_m] + lf[j_minus_m]);
+      0.5 * (std::log(static_cast<double>(two_j + 1)) - lf(j_sum + 1) + lf(j1_plus_j2_minus_j) +
+             lf(j1_minus_j2_plus_j) + lf(j2_plus_j_minus_j1) + lf(j1_plus_m1) + lf(j1_minus_m1) + lf(j2_plus_m2) +
+             lf(j2_minus_m2) + lf(j_plus_m) + lf(j_minus_m));
 
   // The sum runs over every z for which no factorial argument is negative.
   const int z_low_by_m1 = (two_j2 - two_j - two_m1) / 2;  // j2 - j - m1
@@ -71,8 +75,8 @@ double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>
   double sign = parity_sign(z_min);
   double result = 0.0;
   for (int z = z_min; z <= z_max; ++z) {
-    const double log_term = half_log_prefactor - lf[z] - lf[j1_plus_j2_minus_j - z] - lf[j1_minus_m1 - z] -
-                            lf[j2_plus_m2 - z] - lf[j_minus_j2_plus_m1 + z] - lf[j_minus_j1_minus_m2 + z];
+    const double log_term = half_log_prefactor - lf(z) - lf(j1_plus_j2_minus_j - z) - lf(j1_minus_m1 - z) -
+                            lf(j2_plus_m2 - z) - lf(j_minus_j2_plus_m1 + z) - lf(j_minus_j1_minus_m2 + z);
     result += std::exp(log_term) * sign;
     sign = -sign;
   }

@@ -1,6 +1,7 @@
 #include "algebra/log_factorials.hpp"
 
 #include <cmath>
+#include <cstddef>
 
 namespace spme {
 
@@ -13,7 +14,7 @@ std::array<double, log_factorial_count> build_log_factorials() {
   table[0] = 0.0;
   table[1] = 0.0;
   double x = 1.0;
-  for (int i = 2; i < log_factorial_count; ++i) {
+  for (std::size_t i = 2; i < table.size(); ++i) {
     x = x + 1.0;
     table[i] = table[i - 1] + std::log(x);
   }

@@ -132,12 +132,12 @@ std::string svg_heat_map(const BasisSet& set, const ReadListing& op, const std::
   svg << "<path d=\"" << grid_path(n, left, top) << "\" fill=\"none\" stroke=\"#dddddd\" stroke-width=\"1\"/>\n";
   svg << "<g stroke=\"none\">\n";
   for (const Entry& e : op.entries) {
-    std::ostringstream title;
-    title << '(' << e.row << ", " << e.column << ") " << labels[static_cast<std::size_t>(e.row - 1)] << " | "
-          << labels[static_cast<std::size_t>(e.column - 1)] << ": " << shortest_text(e.value);
+    std::ostringstream tooltip;
+    tooltip << '(' << e.row << ", " << e.column << ") " << labels[static_cast<std::size_t>(e.row - 1)] << " | "
+            << labels[static_cast<std::size_t>(e.column - 1)] << ": " << shortest_text(e.value);
     svg << "<rect x=\"" << left + (e.column - 1) * cell << "\" y=\"" << top + (e.row - 1) * cell << "\" width=\""
         << cell << "\" height=\"" << cell << "\" fill=\"" << colour_of(e.value, scale) << "\"><title>"
-        << escaped(title.str()) << "</title></rect>\n";
+        << escaped(tooltip.str()) << "</title></rect>\n";
   }
   svg << "</g>\n";
 

@@ -27,7 +27,8 @@ RecordError::RecordError(std::string file, long record, Columns columns, std::st
 
 std::string quoted_field(std::string_view text) {
   std::string out = "\"";
-  for (const unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '\t') {
       out += "\\t";
     } else if (c == '"' || c == '\\') {
