@@ -9,6 +9,7 @@
 
 #include "core/operators.hpp"
 #include "core/orbit.hpp"
+#include "core/standard_operator.hpp"
 #include "records/listing.hpp"
 
 namespace spme {
@@ -38,6 +39,13 @@ struct ComputedSet {
 struct ComputedRun {
   ValueKind values = ValueKind::legacy;
   std::vector<ComputedSet> sets;
+  // The basis and conventions of the elements: the batch run's half-basis,
+  // or the standard operators' m- or j-scheme with their radial phase, the
+  // Wigner-Eckart convention (j-scheme) and the oscillator length in fm.
+  Scheme scheme = Scheme::half;
+  RadialPhase radial_phase = RadialPhase::origin;
+  Convention convention = Convention::edmonds;
+  double length = 1.0;
 };
 
 }  // namespace spme
