@@ -8,15 +8,19 @@
 
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/error.hpp"
+
 namespace spme {
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A command line the command cannot take: what() is the problem, which the
+// command prints after its name and before its usage. It points into no
+// file, and is caught before the other errors.
+struct UsageError : Error {
+  explicit UsageError(const std::string& problem) : Error(problem) {}
 };
 
 struct CommandOption {
