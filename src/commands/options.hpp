@@ -3,8 +3,8 @@
 // as a table (name, whether it takes a value, what to do with it) and what
 // to do with operands; the parser walks the arguments once. A value comes
 // as the next argument or after "=" (`--set 2`, `--set=2`); "--" ends the
-// options. Whatever is wrong is a UsageError, which the command reports
-// with its usage line.
+// options. Whatever is wrong is a UsageError, which the command table
+// reports with the command's name and usage.
 
 #include <functional>
 #include <span>
