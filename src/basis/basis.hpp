@@ -4,12 +4,12 @@
 // list of physical orbits, no orbit twice, each shell with mh decreasing.
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/orbit.hpp"
+#include "support/error.hpp"
 
 namespace spme {
 
@@ -20,17 +20,12 @@ enum class Projections { positive, all };
 // A basis that cannot be read: where (the source, "basis" for the command
 // line, or a file name; the line, 0 for none; the column of the offending
 // character, 0 for none) and what.
-class BasisError : public std::runtime_error {
+class BasisError : public Error {
  public:
-  BasisError(std::string source, long line, int column, const std::string& problem);
-  const std::string& source() const noexcept { return source_; }
-  long line() const noexcept { return line_; }
-  int column() const noexcept { return column_; }
-
- private:
-  std::string source_;
-  long line_;
-  int column_;
+  BasisError(const std::string& source, long line, int column, const std::string& problem);
+  const std::string& source() const noexcept { return location().file; }
+  long line() const noexcept { return location().line; }
+  int column() const noexcept { return location().columns.first; }
 };
 
 // The orbits of the shells named by `notation`, in the order given, each

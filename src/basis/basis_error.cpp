@@ -14,10 +14,8 @@ std::string located(const std::string& source, long line, int column, const std:
 
 }  // namespace
 
-BasisError::BasisError(std::string source, long line, int column, const std::string& problem)
-    : std::runtime_error(located(source, line, column, problem)),
-      source_(std::move(source)),
-      line_(line),
-      column_(column) {}
+BasisError::BasisError(const std::string& source, long line, int column, const std::string& problem)
+    : Error(located(source, line, column, problem),
+            Location{.file = source, .line = line, .columns = {.first = column, .last = column}}) {}
 
 }  // namespace spme

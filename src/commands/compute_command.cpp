@@ -1,3 +1,6 @@
+// spme compute: the elements of bases of any size, exact or as the run
+// computes them, written at full precision.
+
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
@@ -9,7 +12,6 @@
 #include "commands/compute_options.hpp"
 #include "commands/options.hpp"
 #include "commands/progress_line.hpp"
-#include "commands/usage.hpp"
 #include "core/operators.hpp"
 #include "elements/engine.hpp"
 #include "elements/standard_engine.hpp"
@@ -17,7 +19,6 @@
 #include "output/hdf5_file.hpp"
 #include "output/matrix_market.hpp"
 #include "output/text_outputs.hpp"
-#include "records/record_error.hpp"
 #include "support/atomic_file.hpp"
 #include "support/atomic_files.hpp"
 #include "support/paths.hpp"
@@ -204,35 +205,14 @@ void write_output(ComputedRun run, const ComputeOptions& options, std::ostream& 
 }  // namespace
 
 int compute_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << compute_help();
-    return 0;
-  }
-  ComputeOptions options;
-  try {
-    options = parse_compute_options(args);
-  } catch (const UsageError& usage) {
-    err << "spme: compute: " << usage.what() << '\n' << compute_usage();
-    return 1;
-  }
-  try {
-    check_targets(options);
-    ComputedRun run = gather_sets(options);
-    const exact::RoundingCounts rounding = compute_all(run, options);
-    write_output(std::move(run), options, out);
-    // A user at a terminal sees how the exact values were rounded.
-    if (options.values == ValueKind::exact && ProgressLine::stderr_is_terminal()) {
-      err << "spme: compute: " << exact::describe(rounding) << '\n';
-    }
-  } catch (const BasisError& failure) {
-    err << "spme: " << failure.what() << '\n';
-    return 1;
-  } catch (const RecordError& failure) {
-    err << "spme: " << failure.what() << '\n';
-    return 1;
-  } catch (const FileError& failure) {
-    err << "spme: " << failure.what() << '\n';
-    return 1;
+  const ComputeOptions options = parse_compute_options(args);
+  check_targets(options);
+  ComputedRun run = gather_sets(options);
+  const exact::RoundingCounts rounding = compute_all(run, options);
+  write_output(std::move(run), options, out);
+  // A user at a terminal sees how the exact values were rounded.
+  if (options.values == ValueKind::exact && ProgressLine::stderr_is_terminal()) {
+    err << "spme: compute: " << exact::describe(rounding) << '\n';
   }
   return 0;
 }

@@ -11,9 +11,7 @@
 #include "basis/notation.hpp"
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
-#include "commands/usage.hpp"
 #include "decks/deck_check.hpp"
-#include "support/file_error.hpp"
 
 namespace spme {
 namespace {
@@ -152,34 +150,16 @@ void refuse_what_check_reports(const DeckTexts& texts) {
 
 }  // namespace
 
-int deck_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << deck_help();
-    return 0;
-  }
-  DeckRequest request;
-  try {
-    request = parse_request(args);
-  } catch (const UsageError& usage) {
-    err << "spme: deck: " << usage.what() << '\n' << deck_usage();
-    return 1;
-  }
-  try {
-    DeckContents contents;
-    contents.phase_flag = request.phase ? 1 : 0;
-    contents.spin_extent_flag = request.spin_extent ? 1 : 0;
-    for (std::size_t s = 0; s < request.sets.size(); ++s)
-      contents.sets.push_back(read_set(request.sets[s], s, request.projections));
-    const DeckTexts texts = render_decks(contents);
-    refuse_what_check_reports(texts);
-    write_decks(request.dir, texts, request.force);
-  } catch (const BasisError& failure) {
-    err << "spme: " << failure.what() << '\n';
-    return 1;
-  } catch (const FileError& failure) {
-    err << "spme: " << failure.what() << '\n';
-    return 1;
-  }
+int deck_command(std::span<const std::string_view> args, std::ostream&, std::ostream&) {
+  const DeckRequest request = parse_request(args);
+  DeckContents contents;
+  contents.phase_flag = request.phase ? 1 : 0;
+  contents.spin_extent_flag = request.spin_extent ? 1 : 0;
+  for (std::size_t s = 0; s < request.sets.size(); ++s)
+    contents.sets.push_back(read_set(request.sets[s], s, request.projections));
+  const DeckTexts texts = render_decks(contents);
+  refuse_what_check_reports(texts);
+  write_decks(request.dir, texts, request.force);
   return 0;
 }
 

@@ -1,3 +1,6 @@
+// spme diff: two runs, or two listing files of one pass, compared element
+// by element.
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -6,17 +9,17 @@
 
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
-#include "commands/usage.hpp"
 #include "compare/listing_compare.hpp"
 #include "compare/listing_file.hpp"
 #include "decks/basis_listings.hpp"
-#include "records/record_error.hpp"
 
 namespace spme {
 namespace {
 
 constexpr int status_same = 0;
 constexpr int status_differs = 1;
+// What could not be compared; the command table gives a usage error and an
+// unreadable listing or deck the same status.
 constexpr int status_trouble = 2;
 
 struct DiffOptions {
@@ -125,30 +128,14 @@ std::optional<bool> compare_files(const DiffOptions& options, std::ostream& out,
 }  // namespace
 
 int diff_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << diff_usage();
-    return 0;
-  }
-  DiffOptions options;
-  try {
-    options = parse_diff_options(args);
-  } catch (const UsageError& usage) {
-    // Status 1 says "differences" here, so a usage error is trouble.
-    err << "spme: diff: " << usage.what() << '\n' << diff_usage();
-    return status_trouble;
-  }
+  const DiffOptions options = parse_diff_options(args);
   std::error_code ignored;
   const bool directories = std::filesystem::is_directory(options.paths[0], ignored) ||
                            std::filesystem::is_directory(options.paths[1], ignored);
-  try {
-    if (directories) return compare_directories(options, out) ? status_differs : status_same;
-    const std::optional<bool> differs = compare_files(options, out, err);
-    if (!differs) return status_trouble;
-    return *differs ? status_differs : status_same;
-  } catch (const RecordError& failure) {
-    err << "spme: " << failure.what() << '\n';
-    return status_trouble;
-  }
+  if (directories) return compare_directories(options, out) ? status_differs : status_same;
+  const std::optional<bool> differs = compare_files(options, out, err);
+  if (!differs) return status_trouble;
+  return *differs ? status_differs : status_same;
 }
 
 }  // namespace spme

@@ -3,20 +3,24 @@
 // as a table (name, whether it takes a value, what to do with it) and what
 // to do with operands; the parser walks the arguments once. A value comes
 // as the next argument or after "=" (`--set 2`, `--set=2`); "--" ends the
-// options. Whatever is wrong is a UsageError, which the command reports
-// with its usage line.
+// options. Whatever is wrong is a UsageError, which the command table
+// reports with the command's name and usage.
 
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/error.hpp"
+
 namespace spme {
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A command line the command cannot take: what() is the problem, which the
+// command prints after its name and before its usage. It points into no
+// file, and is caught before the other errors.
+struct UsageError : Error {
+  explicit UsageError(const std::string& problem) : Error(problem) {}
 };
 
 struct CommandOption {

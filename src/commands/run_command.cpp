@@ -1,3 +1,6 @@
+// spme run: the batch run in other directories, one after the other or
+// side by side.
+
 #include <array>
 #include <string>
 #include <vector>
@@ -5,29 +8,19 @@
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
 #include "commands/run_dirs.hpp"
-#include "commands/usage.hpp"
 
 namespace spme {
 
-int run_dirs_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << run_usage();
-    return 0;
-  }
+int run_dirs_command(std::span<const std::string_view> args, std::ostream&, std::ostream& err) {
   int jobs = 1;
   std::vector<std::string> dirs;
   const auto take_jobs = [&](std::string_view value) { jobs = parse_int_option("--jobs", value, 1, 256); };
   const std::array<CommandOption, 2> options_table = {CommandOption{"--jobs", true, take_jobs},
                                                       CommandOption{"-j", true, take_jobs}};
-  try {
-    parse_options(args, options_table, [&](std::string_view dir) {
-      if (dir.empty()) throw UsageError("an empty directory name");
-      dirs.emplace_back(dir);
-    });
-  } catch (const UsageError& usage) {
-    err << "spme: run: " << usage.what() << '\n' << run_usage();
-    return 1;
-  }
+  parse_options(args, options_table, [&](std::string_view dir) {
+    if (dir.empty()) throw UsageError("an empty directory name");
+    dirs.emplace_back(dir);
+  });
   if (dirs.empty()) dirs.emplace_back(".");
 
   std::vector<std::string> failed;

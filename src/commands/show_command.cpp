@@ -1,3 +1,6 @@
+// spme show: the listings of a run read back into matrices and printed, or
+// one of them drawn as a heat map.
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -6,10 +9,8 @@
 
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
-#include "commands/usage.hpp"
 #include "decks/basis_listings.hpp"
 #include "output/views.hpp"
-#include "records/record_error.hpp"
 
 namespace spme {
 namespace {
@@ -108,24 +109,8 @@ int write_svg(const ShowOptions& options, const std::vector<BasisListings>& pass
 }  // namespace
 
 int show_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << show_usage();
-    return 0;
-  }
-  ShowOptions options;
-  try {
-    options = parse_show_options(args);
-  } catch (const UsageError& usage) {
-    err << "spme: show: " << usage.what() << '\n' << show_usage();
-    return 1;
-  }
-  std::vector<BasisListings> passes;
-  try {
-    passes = read_wanted(options);
-  } catch (const RecordError& failure) {
-    err << "spme: " << failure.what() << '\n';
-    return 1;
-  }
+  const ShowOptions options = parse_show_options(args);
+  const std::vector<BasisListings> passes = read_wanted(options);
   if (options.svg) return write_svg(options, passes, err);
   switch (options.format) {
     case OutputFormat::table:

@@ -8,7 +8,8 @@
 namespace spme {
 namespace {
 
-// The basis notation, described once for the full help and spme deck --help.
+// The basis notation, described once for spme --help and the pages of deck
+// and compute.
 constexpr std::string_view bases_text = R"(    BASIS   shells set apart by blanks or commas, or run together:
             0s1/2 0p3/2 0p1/2, 1s0d, "0d5/2 1s1/2 0d3/2", 0d5/2,1s1/2.
             A shell is its radial number counted from 0, its letter
@@ -36,105 +37,152 @@ constexpr std::string_view bases_text = R"(    BASIS   shells set apart by blank
             with mh increasing.
 )";
 
-constexpr std::string_view usage_before_bases = R"(usage: spme
-       spme check [DIR]
-       spme show [DIR] [--set S] [--op LABEL] [--format table|csv|json] [--svg FILE]
-       spme diff A B [--rel X | --digits K]
-       spme run [--jobs N] [DIR...]
-       spme deck ((BASIS | --file PATH) [--value SHELLS=X]...)... [--projections positive|all]
-                 [--phase] [--spin-extent] [--dir DIR] [--force]
-       spme compute (BASIS... | --file FILE... | --deck DIR) [OPTIONS]
-       spme --help | --version
+constexpr std::string_view check_usage_text = "usage: spme check [DIR]\n";
 
-Single-particle matrix elements in a spherical harmonic-oscillator basis.
+constexpr std::string_view check_page = R"(
+Reads the decks tamu.dat and tamur.dat of DIR as the batch run reads them,
+writes no file, and prints one line per finding on standard output, in file
+and record order:
+    FILE:RECORD: columns A-B: severity: message
+The record and the columns are left out when a finding concerns a whole
+file, record or set. Each deck is checked on its own, so that an error in
+one does not hide the findings of the other.
 
-spme with no arguments runs both passes in the current directory: it reads
-the deck tamu.dat and writes povel1.dat (quadrupole components Y0 Y1 Y3 Y2
-Y4, angular momentum JX JY, spin SX SY SZ), then reads tamur.dat and writes
-povel2.dat (r-squared, R). An argument list that none of the commands
-below claims is a usage error: it prints the usage on the error stream,
-exits with 1 and touches no file.
+    DIR              the directory of the decks (default: the current
+                     directory)
 
-spme check [DIR]
-    Reads tamu.dat and tamur.dat of DIR (default: the current directory)
-    as the run does, writes no file, and prints one line per finding:
-        FILE:RECORD: columns A-B: severity: message
-    Errors are what would end the run (missing file, missing record,
-    malformed field). Warnings are what the run accepts without a word:
-    orbits that are not physical states, shells listed with mh increasing
-    (their Jx/Jy elements are never stored), repeated orbits, sets mixing
-    both parities, operators with more non-negligible elements than earlier
-    listing files could hold (400 per operator in pass one, 500 in pass
-    two), values written as asterisks, records the run never reads.
+Errors are what would end the run, in the run's own words: a missing file,
+a missing record, a malformed field. Warnings are what the run accepts
+without a word:
+  - an orbit that is not a physical state (n < 1, l < 0, jh other than l or
+    l + 1, mh outside 1 - jh .. jh)
+  - a shell listed with mh increasing, whose Jx and Jy elements are then
+    never stored
+  - an orbit repeated within a set
+  - a set mixing orbits of both parities, whose quadrupole (or r-squared)
+    elements between them come from the truncated odd radial sum
+  - an operator with more non-negligible elements than earlier listing
+    files could hold (400 per operator in pass one, 500 in pass two)
+  - values the run writes as asterisks (record counters past 99, l or jh of
+    10 or more in the echo, projections or orbit values too wide for their
+    fields)
+  - records after the last one the run reads
 
-spme show [DIR] [--set S] [--op LABEL] [--format table|csv|json] [--svg FILE]
-    Reads the decks and listing files of DIR back into matrices and prints
-    them: a dense lower-triangle table per set and operator (default), CSV
-    lines set,operator,row,column,value, or JSON, where values that are not
-    finite are the strings "NaN", "Infinity", "-Infinity". --set S (1 to 4)
-    and --op LABEL (Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R) narrow the output.
-    --svg FILE writes a heat map of one operator of one set instead; it
-    needs --set and --op. A malformed listing file is a read error.
-
-spme diff A B [--rel X | --digits K]
-    Compares listings element by element (set, operator, row, column,
-    value): of two directories (povel1.dat and povel2.dat, sets and orbits
-    from each directory's decks) or of two listing files of one pass (sets
-    from the file alone: pass one by its orbit echo, pass two by the order
-    of its R listings). One line per element that differs or is in one
-    only, e.g.
-        povel1.dat: set 2 Y0 (3,1): 0.504627 vs 0.504628
-    then per operator: compared, equal, same value in other bytes (such as
-    -0.000000E+00 and 0.000000E+00), within one unit of the last printed
-    digit, more, only in A, only in B. --digits K tolerates differences of
-    up to K units of the last printed digit, --rel X relative differences
-    |a-b| <= X*max(|a|,|b|); tolerated differences are counted, not shown.
-
-spme run [--jobs N] [DIR...]
-    Runs both passes in each DIR (default: the current directory) as if
-    spme were started there without arguments, one after the other or N
-    at a time (--jobs N); the listing files are the same either way. A
-    diagnostic names its DIR (spme: DIR/tamu.dat:3: ...); a failure in one
-    DIR does not stop the others.
-
-spme compute (BASIS... | --file FILE... | --deck DIR) [OPTIONS]
-    Computes the elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R for bases of
-    any size, exactly and correctly rounded (or with the batch run's
-    values: --values legacy), and writes them at full precision. See
-    spme compute --help.
-
-spme deck BASIS... [options]
-    Writes tamu.dat and tamur.dat for one to four bases, one per set, in
-    the order given: each operand is one set's basis in the notation
-    below, each --file PATH one set's basis file. The orbits of every
-    set are validated (see Bases); more than 99 orbits in a set, or a
-    quantum number or orbit value too wide for its deck field, is refused
-    (spme compute takes such bases). Options: see spme deck --help.
-
-Bases
-    The commands that take a basis read it in one notation:
-)";
-
-constexpr std::string_view usage_after_bases = R"(
 Exit status:
-    run:   0 complete, 1 a read or write failed
-    check: 0 nothing to report, 1 an error, 2 warnings only
-    show:  0 printed, 1 a file could not be read or written
-    diff:  0 no difference, 1 differences, 2 a listing or deck missing,
-           unreadable or malformed, or a usage error
-    run DIR...: 0 every run complete, 1 at least one failed
-    deck:  0 written, 1 a basis, an option or a file was refused
-    compute: 0 written, 1 a basis, deck or output could not be used (an
-           existing output without --force, or an input of the run)
-    A usage error (an unknown command or option, a missing or extra
-    argument) prints the usage line on the error stream and exits with 1
-    (diff: 2).
+    0  nothing to report
+    1  an error among the findings, or a usage error
+    2  warnings only
+
+Example:
+    spme check runs/sd               # check the decks of runs/sd
 )";
 
-constexpr std::string_view deck_help_before_bases =
-    R"(usage: spme deck ((BASIS | --file PATH) [--value SHELLS=X]...)... [--projections positive|all]
-                 [--phase] [--spin-extent] [--dir DIR] [--force]
+constexpr std::string_view show_usage_text =
+    "usage: spme show [DIR] [--set S] [--op LABEL] [--format table|csv|json] [--svg FILE]\n";
 
+constexpr std::string_view show_page = R"(
+Reads the decks and the listing files of DIR back into per-set,
+per-operator matrices and prints them. The listing files are checked record
+by record (counters, final records, fill entries, labels, order of
+sections); a malformed listing is a read error. Orbits are named in physics
+notation: the radial number from 0, the letter of l, j and m, as in
+0d5/2 m=3/2.
+
+    DIR              the directory of the decks and listing files (default:
+                     the current directory)
+    --set S          only orbit set S (1 to 4) of each deck
+    --op LABEL       only operator LABEL: Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ (pass
+                     one) or R (pass two); only the files of that pass are
+                     read
+    --format table   per set and operator the dense lower triangle with the
+                     orbits as row and column headers; elements not listed
+                     show as 0 (default)
+    --format csv     a header line, then one line set,operator,row,column,
+                     value per listed element
+    --format json    one document with the files, orbits and listed elements
+                     of each pass; values that are not finite are the
+                     strings "NaN", "Infinity" and "-Infinity"
+    --svg FILE       writes an SVG heat map of one operator of one set to
+                     FILE instead of printing: one cell per listed element
+                     on a signed colour scale (blue negative, red positive,
+                     grey NaN), the orbits on the axes; needs --set and --op
+
+Options take their value as the next argument or after an equals sign, as
+in --format=csv.
+
+Exit status:
+    0  the matrices printed or the heat map written
+    1  a file could not be read or written, or a usage error
+
+Examples:
+    spme show --set 1 --op JX        # the Jx matrix of set 1
+    spme show --format csv > elements.csv
+    spme show --set 2 --op Y0 --svg y0.svg
+)";
+
+constexpr std::string_view diff_usage_text = "usage: spme diff A B [--rel X | --digits K]\n";
+
+constexpr std::string_view diff_page = R"(
+Compares two runs element by element (set, operator, row, column, value):
+two directories, whose povel1.dat and povel2.dat are each read with their
+directory's decks (whose orbits are compared too), or two listing files of
+one pass, read without decks: the pass is told from the file, the orbit
+counts of pass one from its orbit echo, and the R listings of pass two are
+taken as those of sets 1, 2, ... in file order.
+
+Prints one line per element that differs or is listed on one side only,
+    povel1.dat: set 2 Y0 (3,1): 0.504627 vs 0.504628
+then per operator the elements compared, equal, of the same value in other
+bytes (such as -0.000000E+00 and 0.000000E+00, shown but no difference),
+within one unit of the last printed digit (1e-6 of the power of ten of the
+mantissa 0.dddddd), further apart, and listed only in A or only in B.
+
+    A B              two directories, or two listing files of one pass
+    --digits K       tolerates differences of up to K units of the last
+                     printed digit
+    --rel X          tolerates differences with |a-b| <= X*max(|a|,|b|)
+Tolerated differences are counted but not shown; give one of the two.
+
+Exit status:
+    0  no difference beyond the tolerance
+    1  differences
+    2  a listing or deck missing, unreadable or malformed (with the reader's
+       diagnostic), listings of two passes, or a usage error
+
+Examples:
+    spme diff old new                # compare two runs
+    spme diff --digits 1 old/povel1.dat new/povel1.dat
+)";
+
+constexpr std::string_view run_usage_text = "usage: spme run [--jobs N] [DIR...]\n";
+
+constexpr std::string_view run_page = R"(
+Runs both passes in each DIR exactly as spme started there without
+arguments, each in a child process of its own: one after the other, or up
+to N at a time with --jobs N, with the same listing files and the same
+messages, printed in the order of the directories. Two names of one
+directory never run at the same time. Every line a run writes on the error
+stream names its directory (spme: runs/b/tamu.dat:3: ...); a failure in one
+directory does not stop the others, and when more than one was given a last
+line names those that failed.
+
+    DIR...           the directories to run in (default: the current
+                     directory)
+    --jobs N, -j N   up to N runs at a time, 1 to 256 (default 1)
+
+Exit status:
+    0  every run completed
+    1  at least one run failed, or a usage error
+
+Example:
+    spme run --jobs 2 runs/*         # run every folder under runs
+)";
+
+constexpr std::string_view deck_usage_text =
+    "usage: spme deck ((BASIS | --file PATH) [--value SHELLS=X]...)... [--projections positive|all]\n"
+    "                 [--phase] [--spin-extent] [--dir DIR] [--force]\n";
+
+constexpr std::string_view deck_page = R"(
 Writes the decks tamu.dat and tamur.dat of the batch run for one to four
 bases, one per set in the order given (the other sets are empty).
 
@@ -156,6 +204,11 @@ Both decks are written whole or not at all. A set of more than 99 orbits,
 a quantum number outside -9..99 or a value that F10.5 cannot hold exactly
 is refused: spme compute takes such bases.
 
+Exit status:
+    0  both decks written
+    1  a basis, an option value or a target refused (one diagnostic line;
+       nothing is written), or a usage error
+
 Examples (the shipped examples/p_shell and examples/sd_shell):
     spme deck 0p --value 0p3/2=-18.5 --value 0p1/2=-15.25 \
               0p --value 0p3/2=-14.75 --value 0p1/2=-11.5
@@ -167,59 +220,13 @@ Examples (the shipped examples/p_shell and examples/sd_shell):
 Bases
 )";
 
-// The pieces joined once.
-std::string joined(std::initializer_list<std::string_view> pieces) {
-  std::string text;
-  for (const std::string_view piece : pieces) text.append(piece);
-  return text;
-}
+constexpr std::string_view compute_usage_text =
+    "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
+    "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
+    "         [--output PATH [--force]] [--format csv|json|mtx|hdf5]\n"
+    "         [--values exact|legacy]\n";
 
-}  // namespace
-
-std::string_view usage_text() {
-  static const std::string text = joined({usage_before_bases, bases_text, usage_after_bases});
-  return text;
-}
-
-std::string_view check_usage() { return "usage: spme check [DIR]\n"; }
-
-std::string_view show_usage() {
-  return "usage: spme show [DIR] [--set S] [--op LABEL] [--format table|csv|json] [--svg FILE]\n";
-}
-
-std::string_view synopsis_text() {
-  const std::string_view text = usage_text();
-  return text.substr(0, text.find("\n\n") + 1);
-}
-
-std::string_view diff_usage() { return "usage: spme diff A B [--rel X | --digits K]\n"; }
-
-std::string_view run_usage() { return "usage: spme run [--jobs N] [DIR...]\n"; }
-
-std::string_view deck_usage() {
-  return "usage: spme deck ((BASIS | --file PATH) [--value SHELLS=X]...)... [--projections positive|all]\n"
-         "                 [--phase] [--spin-extent] [--dir DIR] [--force]\n";
-}
-
-std::string_view deck_help() {
-  static const std::string text = joined({deck_help_before_bases, bases_text});
-  return text;
-}
-
-std::string_view compute_usage() {
-  return "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
-         "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
-         "         [--output PATH [--force]] [--format csv|json|mtx|hdf5]\n"
-         "         [--values exact|legacy]\n";
-}
-
-std::string_view compute_help() {
-  static const std::string text =
-      joined({R"(usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]
-         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]
-         [--output PATH [--force]] [--format csv|json|mtx|hdf5]
-         [--values exact|legacy]
-
+constexpr std::string_view compute_page = R"(
 Computes the single-particle elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ and R
 between the orbits of each set, with the states, signs and flags of the
 batch run, for sets of any size (by default the exact values, each correctly
@@ -263,7 +270,8 @@ What to compute:
                       j above 61/2, beyond which values lose 12 digits
 
 Output:
-  --output PATH       the file to write (default "-": standard output, for
+  --output PATH, -o PATH
+                      the file to write (default "-": standard output, for
                       csv and json); written beside PATH and renamed when
                       complete. An existing PATH (or basis companion) is
                       refused; a stream (a pipe, a device) is written
@@ -287,9 +295,104 @@ pass-one operators and the tamur.dat set for R.
 When the error stream is a terminal and the work takes more than a second,
 a progress line shows there.
 
+Exit status:
+    0  the elements written
+    1  a basis, a deck or the output could not be used (one diagnostic line;
+       no output file is left behind), or a usage error
+
+Examples:
+    spme compute --deck runs/sd --output sd.csv      # also sd.basis.csv
+    spme compute --projections all "N<=4" --format json -o n4.json
+    spme compute --values legacy --ops JX,JY 0f7/2 --threshold 0
+
 Bases
-)",
-              bases_text});
+)";
+
+constexpr std::string_view description = R"(
+Single-particle matrix elements in a spherical harmonic-oscillator basis.
+
+spme with no arguments runs both passes in the current directory: it reads
+the deck tamu.dat and writes povel1.dat (quadrupole components Y0 Y1 Y3 Y2
+Y4, angular momentum JX JY, spin SX SY SZ), then reads tamur.dat and writes
+povel2.dat (r-squared, R). An argument list that none of the commands
+below claims is a usage error: it prints the usage on the error stream,
+exits with 1 and touches no file.
+
+Commands (spme COMMAND --help, or -h, prints the page of one: what it does,
+its operands and options, its exit statuses and examples):
+)";
+
+constexpr std::string_view closing_before_bases = R"(
+Bases
+    The commands that take a basis read it in one notation:
+)";
+
+constexpr std::string_view closing_after_bases = R"(
+Exit status:
+    spme without arguments exits with 0 when both passes ran to the end, 1
+    when a read or write failed; each command's page gives its statuses. A
+    usage error (an unknown command or option, a missing or extra argument)
+    prints the problem and the usage on the error stream and exits with 1
+    (diff: 2).
+)";
+
+// The pieces joined once.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+}  // namespace
+
+std::string_view check_usage() { return check_usage_text; }
+
+std::string_view check_help() {
+  static const std::string text = joined({check_usage_text, check_page});
+  return text;
+}
+
+std::string_view show_usage() { return show_usage_text; }
+
+std::string_view show_help() {
+  static const std::string text = joined({show_usage_text, show_page});
+  return text;
+}
+
+std::string_view diff_usage() { return diff_usage_text; }
+
+std::string_view diff_help() {
+  static const std::string text = joined({diff_usage_text, diff_page});
+  return text;
+}
+
+std::string_view run_usage() { return run_usage_text; }
+
+std::string_view run_help() {
+  static const std::string text = joined({run_usage_text, run_page});
+  return text;
+}
+
+std::string_view deck_usage() { return deck_usage_text; }
+
+std::string_view deck_help() {
+  static const std::string text = joined({deck_usage_text, deck_page, bases_text});
+  return text;
+}
+
+std::string_view compute_usage() { return compute_usage_text; }
+
+std::string_view compute_help() {
+  static const std::string text = joined({compute_usage_text, compute_page, bases_text});
+  return text;
+}
+
+std::string_view compute_synopsis() { return "spme compute (BASIS... | --file FILE... | --deck DIR) [OPTIONS]\n"; }
+
+std::string_view program_description() { return description; }
+
+std::string_view program_closing() {
+  static const std::string text = joined({closing_before_bases, bases_text, closing_after_bases});
   return text;
 }
 

@@ -1,26 +1,33 @@
 #pragma once
+// The texts of the command line. Each command has its usage, printed after
+// a usage error, and its help page, printed by --help and -h: the usage,
+// what the command does, its operands and options, its exit statuses and
+// examples. A page says what the manual page docs/spme.1 says of its
+// command; a test holds the options the two name together.
 
 #include <string_view>
 
 namespace spme {
 
-// The whole of `spme --help`.
-std::string_view usage_text();
-// Its synopsis: the usage lines of the program and every command, shown
-// after an argument list that no command claims.
-std::string_view synopsis_text();
-// The one-line usage of a subcommand, for `spme check --help` and after a
-// usage error.
 std::string_view check_usage();
+std::string_view check_help();
 std::string_view show_usage();
-// `spme compute`: its usage line, and its own --help.
+std::string_view show_help();
+std::string_view diff_usage();
+std::string_view diff_help();
+std::string_view run_usage();
+std::string_view run_help();
+std::string_view deck_usage();
+std::string_view deck_help();
 std::string_view compute_usage();
 std::string_view compute_help();
-std::string_view diff_usage();
-std::string_view run_usage();
-std::string_view deck_usage();
-// `spme deck --help`: the usage line, the options and the basis notation.
-std::string_view deck_help();
+// compute's line in the program's synopsis, where its usage is too long.
+std::string_view compute_synopsis();
+
+// `spme --help` around its list of commands: what spme is and what the
+// batch run does before it; the basis notation and the exit statuses after.
+std::string_view program_description();
+std::string_view program_closing();
 // `spme --version`.
 std::string_view version_text();
 

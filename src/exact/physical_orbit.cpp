@@ -37,7 +37,7 @@ std::optional<std::string> why_not_exact(const Orbit& o) {
 }
 
 NotPhysicalError::NotPhysicalError(const Orbit& orbit, const std::string& reason)
-    : std::runtime_error(describe(orbit, reason)), orbit_(orbit) {}
+    : Error(describe(orbit, reason)), orbit_(orbit) {}
 
 void throw_not_physical(const Orbit& orbit) {
   const auto reason = why_not_exact(orbit);

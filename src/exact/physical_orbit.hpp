@@ -2,10 +2,10 @@
 // Which orbits are physical states, the only ones with exact elements.
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "core/orbit.hpp"
+#include "support/error.hpp"
 
 namespace spme::exact {
 
@@ -18,7 +18,7 @@ inline constexpr int largest_exact_quantum = 1000;
 std::optional<std::string> why_not_exact(const Orbit& orbit);
 
 // An orbit without exact elements, named by its four numbers.
-class NotPhysicalError : public std::runtime_error {
+class NotPhysicalError : public Error {
  public:
   NotPhysicalError(const Orbit& orbit, const std::string& reason);
   const Orbit& orbit() const { return orbit_; }

@@ -17,18 +17,17 @@ std::string describe(const std::string& file, long record, Columns columns, cons
 
 }  // namespace
 
-RecordError::RecordError(std::string file, long record, Columns columns, std::string format, const std::string& problem)
-    : std::runtime_error(describe(file, record, columns, problem)),
-      file_(std::move(file)),
-      record_(record),
-      columns_(columns),
+RecordError::RecordError(const std::string& file, long record, Columns columns, std::string format,
+                         const std::string& problem)
+    : Error(describe(file, record, columns, problem), Location{.file = file, .line = record, .columns = columns}),
       format_(std::move(format)),
       problem_(problem) {}
 
 std::string quoted_field(std::string_view text) {
   std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (const char byte : text) {
+    // Bytes as 0 to 255, so that those past 0x7f compare as large.
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '\t') {
       out += "\\t";
     } else if (c == '"' || c == '\\') {

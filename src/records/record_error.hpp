@@ -2,33 +2,26 @@
 // The one error type of the record layer: a read or write that cannot be
 // completed ends the run, and the diagnostic says where it happened.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "support/error.hpp"
+
 namespace spme {
 
-struct Columns {
-  int first = 0;  // 0: the failure concerns no particular columns
-  int last = 0;
-};
-
-class RecordError : public std::runtime_error {
+class RecordError : public Error {
  public:
   // `record` is the 1-based record number within `file`, or 0 when the
   // failure concerns the file as a whole (opening, flushing, closing).
-  RecordError(std::string file, long record, Columns columns, std::string format, const std::string& problem);
+  RecordError(const std::string& file, long record, Columns columns, std::string format, const std::string& problem);
 
-  const std::string& file() const noexcept { return file_; }
-  long record() const noexcept { return record_; }
-  Columns columns() const noexcept { return columns_; }
+  const std::string& file() const noexcept { return location().file; }
+  long record() const noexcept { return location().line; }
+  Columns columns() const noexcept { return location().columns; }
   const std::string& format() const noexcept { return format_; }
   const std::string& problem() const noexcept { return problem_; }
 
  private:
-  std::string file_;
-  long record_;
-  Columns columns_;
   std::string format_;
   std::string problem_;
 };

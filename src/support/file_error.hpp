@@ -3,20 +3,21 @@
 // run: which file, and what went wrong, for one diagnostic line
 // `spme: FILE: problem`.
 
-#include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "support/error.hpp"
 
 namespace spme {
 
-class FileError : public std::runtime_error {
+class FileError : public Error {
  public:
-  FileError(std::string file, std::string problem)
-      : std::runtime_error(file + ": " + problem), file_(std::move(file)), problem_(std::move(problem)) {}
-  const std::string& file() const noexcept { return file_; }
+  FileError(const std::string& file, std::string problem)
+      : Error(file + ": " + problem, Location{.file = file, .line = 0, .columns = {}}), problem_(std::move(problem)) {}
+  const std::string& file() const noexcept { return location().file; }
   const std::string& problem() const noexcept { return problem_; }
 
  private:
-  std::string file_;
   std::string problem_;
 };
 
