@@ -46,11 +46,11 @@ void copy_decks(const fs::path& from, const fs::path& to) {
   fs::copy_file(from / "tamur.dat", to / "tamur.dat");
 }
 
-TextPart starting_with(std::string start) { return {TextPart::Kind::start, std::move(start)}; }
-TextPart containing(std::string part) { return {TextPart::Kind::part, std::move(part)}; }
-TextPart anything() { return {TextPart::Kind::any, ""}; }
+ExpectedText starting_with(std::string start) { return {ExpectedText::Kind::start, std::move(start)}; }
+ExpectedText containing(std::string part) { return {ExpectedText::Kind::part, std::move(part)}; }
+ExpectedText anything() { return {ExpectedText::Kind::any, ""}; }
 
-::testing::AssertionResult TextPart::check(std::string_view name, const std::string& text) const {
+::testing::AssertionResult ExpectedText::check(std::string_view name, const std::string& text) const {
   switch (kind_) {
     case Kind::whole:
       if (text == text_) return ::testing::AssertionSuccess();

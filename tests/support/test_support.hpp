@@ -58,28 +58,28 @@ void copy_decks(const fs::path& from, const fs::path& to);
 
 // What one part of a diagnostic must be: the whole of it, given as a
 // string, or starting_with(...), containing(...) or anything().
-class TextPart {
+class ExpectedText {
  public:
-  TextPart(std::string whole) : kind_(Kind::whole), text_(std::move(whole)) {}
-  TextPart(const char* whole) : TextPart(std::string(whole)) {}
+  ExpectedText(std::string whole) : kind_(Kind::whole), text_(std::move(whole)) {}
+  ExpectedText(const char* whole) : ExpectedText(std::string(whole)) {}
 
   // Success, or a failure saying that `name` is `text` and what it should be.
   ::testing::AssertionResult check(std::string_view name, const std::string& text) const;
 
  private:
   enum class Kind { whole, start, part, any };
-  TextPart(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
-  friend TextPart starting_with(std::string start);
-  friend TextPart containing(std::string part);
-  friend TextPart anything();
+  ExpectedText(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+  friend ExpectedText starting_with(std::string start);
+  friend ExpectedText containing(std::string part);
+  friend ExpectedText anything();
 
   Kind kind_;
   std::string text_;
 };
 
-TextPart starting_with(std::string start);
-TextPart containing(std::string part);
-TextPart anything();
+ExpectedText starting_with(std::string start);
+ExpectedText containing(std::string part);
+ExpectedText anything();
 
 // The `Error` that `statement` throws, or nothing when it throws none; an
 // exception of another type goes on to the test.
@@ -97,17 +97,17 @@ std::optional<Error> thrown_by(Statement&& statement) {
 
 // Runs `statement` and expects it to throw spme::FileError whose file() is
 // `file_part` and whose problem() is `problem_part`: each a string, the
-// whole text, or a TextPart such as containing("..."). A message streamed
+// whole text, or a ExpectedText such as containing("..."). A message streamed
 // after it is shown when nothing is thrown:
 //   EXPECT_FILE_ERROR(write(target), target.string(), "exists") << "overwrote " << target;
 // An exception of another type is not caught.
-#define EXPECT_FILE_ERROR(statement, file_part, problem_part)                                                      \
-  switch (0)                                                                                                       \
-  case 0:                                                                                                          \
-  default:                                                                                                         \
-    if (const auto spme_error_ = ::spme::testing::thrown_by<::spme::FileError>([&] { statement; }); spme_error_) { \
-      EXPECT_TRUE(::spme::testing::TextPart(file_part).check("file", spme_error_->file())) << spme_error_->what(); \
-      EXPECT_TRUE(::spme::testing::TextPart(problem_part).check("problem", spme_error_->problem()))                \
-          << spme_error_->what();                                                                                  \
-    } else                                                                                                         \
+#define EXPECT_FILE_ERROR(statement, file_part, problem_part)                                                          \
+  switch (0)                                                                                                           \
+  case 0:                                                                                                              \
+  default:                                                                                                             \
+    if (const auto spme_error_ = ::spme::testing::thrown_by<::spme::FileError>([&] { statement; }); spme_error_) {     \
+      EXPECT_TRUE(::spme::testing::ExpectedText(file_part).check("file", spme_error_->file())) << spme_error_->what(); \
+      EXPECT_TRUE(::spme::testing::ExpectedText(problem_part).check("problem", spme_error_->problem()))                \
+          << spme_error_->what();                                                                                      \
+    } else                                                                                                             \
       ADD_FAILURE() << #statement " throws no spme::FileError. "
