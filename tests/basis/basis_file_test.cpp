@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "basis/basis.hpp"
-#include "support/run_in_dir.hpp"
+#include "support/test_support.hpp"
 
+namespace spme::testing {
 namespace {
-
-using spme::BasisError;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
 
 TEST(BasisFile, ReadsIntegersAndLabelsWithValuesCommentsAndBlankLines) {
   ScratchDir dir;
@@ -128,3 +125,4 @@ TEST(BasisFile, ThatCannotBeReadIsNamed) {
 }
 
 }  // namespace
+}  // namespace spme::testing

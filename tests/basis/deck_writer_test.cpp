@@ -12,16 +12,9 @@
 #include "basis/basis.hpp"
 #include "basis/deck_writer.hpp"
 #include "support/atomic_files.hpp"
-#include "support/run_in_dir.hpp"
+#include "support/test_support.hpp"
 
-namespace fs = std::filesystem;
-using spme::DeckBasis;
-using spme::DeckContents;
-using spme::Orbit;
-using spme::testing::read_file;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
-
+namespace spme::testing {
 namespace {
 
 // n from 1 for `count` orbits of the s shells 0s, 1s, ...: all distinct.
@@ -128,12 +121,9 @@ TEST(DeckWriter, RefusesExistingDecksUnlessToldToReplaceThem) {
   for (const char* existing : {"tamu.dat", "tamur.dat"}) {
     ScratchDir dir;
     write_file(dir / existing, "old\n");
-    try {
-      spme::write_decks(dir.path(), texts, false);
-      ADD_FAILURE() << existing;
-    } catch (const spme::FileError& error) {
-      EXPECT_NE(std::string(error.what()).find("exists; not overwritten (--force replaces it)"), std::string::npos);
-    }
+    EXPECT_FILE_ERROR(spme::write_decks(dir.path(), texts, false), anything(),
+                      containing("exists; not overwritten (--force replaces it)"))
+        << existing;
     EXPECT_EQ(read_file(dir / existing), "old\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1) << existing;
     spme::write_decks(dir.path(), texts, true);
@@ -180,3 +170,4 @@ TEST(FilesTogether, TakeBackTheFirstWhenTheSecondFails) {
 }
 
 }  // namespace
+}  // namespace spme::testing

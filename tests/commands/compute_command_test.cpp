@@ -17,16 +17,8 @@
 #include "records/fields.hpp"
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::copy_decks;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
-
+namespace spme::testing {
 namespace {
-
-const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
 
 struct CsvLine {
   std::string set, op;
@@ -70,14 +62,6 @@ std::string six_digits(double value, const std::string& op) {
   return text;
 }
 
-std::vector<fs::path> reference_decks() {
-  std::vector<fs::path> folders;
-  for (const auto& entry : fs::directory_iterator(reference))
-    if (entry.is_directory()) folders.push_back(entry.path());
-  std::sort(folders.begin(), folders.end());
-  return folders;
-}
-
 class SameAsTheListings : public ::testing::TestWithParam<fs::path> {};
 
 // compute --deck --values legacy holds the elements the batch run lists, in
@@ -104,7 +88,7 @@ TEST_P(SameAsTheListings, ComputeOnTheDeckGivesTheListedElements) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, SameAsTheListings, ::testing::ValuesIn(reference_decks()),
+INSTANTIATE_TEST_SUITE_P(Reference, SameAsTheListings, ::testing::ValuesIn(deck_folders({reference_runs})),
                          [](const auto& info) { return info.param.filename().string(); });
 
 // Whether /usr/bin/python3 runs; a test that needs it skips without it,
@@ -124,7 +108,7 @@ bool python_missing() { return !fs::exists("/usr/bin/python3"); }
 TEST(ComputeOutput, PythonReadsTheCsvTheBasisAndTheJson) {
   REQUIRE_PYTHON();
   ScratchDir dir;
-  copy_decks(reference / "nonphysical_1", dir.path());
+  copy_decks(reference_runs / "nonphysical_1", dir.path());
   // Non-physical orbits (their NaN elements) have legacy values only.
   ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --values legacy --output out.csv").status, 0);
   ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --values legacy --format json --output out.json").status, 0);
@@ -190,7 +174,7 @@ TEST(ComputeOutput, ThreadCountsWriteTheSameBytes) {
 
 TEST(ComputeOutput, OperatorsThresholdAndFlags) {
   ScratchDir dir;
-  copy_decks(reference / "p_shell", dir.path());
+  copy_decks(reference_runs / "p_shell", dir.path());
   const auto r = run_in_dir(dir.path(), "compute --deck . --ops R,JX --threshold 0");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const CsvLine& line : parse_csv(r.out)) {
@@ -217,7 +201,7 @@ class ComputeRefuses : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(ComputeRefuses, WithOneDiagnosticAndNoOutput) {
   ScratchDir dir;
-  copy_decks(reference / "p_shell", dir.path());
+  copy_decks(reference_runs / "p_shell", dir.path());
   fs::create_directory(dir / "a_directory");
   fs::create_directories(dir / "far");
   // A physical orbit beyond the range of the legacy values: n = 51, l = 0.
@@ -268,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ComputeOutput, FullDiskLeavesNothingBehind) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ScratchDir dir;
-  copy_decks(reference / "max", dir.path());
+  copy_decks(reference_runs / "max", dir.path());
   const auto result =
       run_in_dir(dir.path(), std::string("-c 'exec \"$0\" compute --deck . >/dev/full' ") + SPME_EXECUTABLE, "/bin/sh");
   EXPECT_EQ(result.status, 1);
@@ -323,7 +307,7 @@ TEST(ComputeBases, RefusesABasisBeyondTheLegacyLimits) {
 // differs between its two decks (here the phase flag) is refused whole.
 TEST(ComputeBases, OneBasisPerSetForMatrixMarketAndHdf5) {
   ScratchDir dir;
-  copy_decks(reference / "max", dir.path());
+  copy_decks(reference_runs / "max", dir.path());
   for (const char* format : {"mtx", "hdf5"}) {
     if (std::string(format) == "hdf5" && !spme::hdf5_available()) continue;  // refused at once, as tested below
     const auto result = run_in_dir(dir.path(), std::string("compute --deck . --format ") + format + " --output out");
@@ -347,7 +331,7 @@ TEST(ComputeBases, ScipyReadsTheMatrixMarketFilesOfADeck) {
     GTEST_SKIP() << "no scipy";
   }
   ScratchDir dir;
-  copy_decks(fs::path(SPME_EXAMPLES) / "sd_shell", dir.path());
+  copy_decks(example_decks / "sd_shell", dir.path());
   ASSERT_EQ(run_in_dir(dir.path(), "compute --deck . --output out.csv").status, 0);
   const auto mtx = run_in_dir(dir.path(), "compute --deck . --format mtx --output out");
   ASSERT_EQ(mtx.status, 0) << mtx.err;
@@ -400,7 +384,7 @@ class ComputeKeepsExisting : public ::testing::TestWithParam<ExistingTarget> {};
 // line, status 1, and every file as it was.
 TEST_P(ComputeKeepsExisting, WithOneLineAndEveryFileAsItWas) {
   ScratchDir dir;
-  copy_decks(reference / "p_shell", dir.path());
+  copy_decks(reference_runs / "p_shell", dir.path());
   write_file(dir / "b.txt", "0p3/2 m=3/2\n");
   write_file(dir / "out.csv", "earlier\n");
   write_file(dir / "only.basis.csv", "earlier basis\n");
@@ -536,3 +520,4 @@ TEST(ComputeOutput, Hdf5RefusedAtOnceWithoutTheLibrary) {
 }
 
 }  // namespace
+}  // namespace spme::testing

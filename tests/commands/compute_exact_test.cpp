@@ -18,15 +18,8 @@
 #include "exact/exact_elements.hpp"
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::copy_decks;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-
+namespace spme::testing {
 namespace {
-
-const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
 
 std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
@@ -134,7 +127,7 @@ TEST(ComputeExact, EveryElementIsTheLibrarysCorrectlyRoundedValue) {
 // and write nothing; legacy values compute it as the batch run does.
 TEST(ComputeExact, RefusesOrbitsThatAreNotPhysicalStates) {
   ScratchDir dir;
-  copy_decks(reference / "nonphysical_1", dir.path());
+  copy_decks(reference_runs / "nonphysical_1", dir.path());
   const auto refused = run_in_dir(dir.path(), "compute --deck . --output out.csv");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err.rfind("spme: tamu.dat:2:3: orbit 1 (", 0), 0u) << refused.err;
@@ -156,3 +149,4 @@ TEST(ComputeExact, TheJsonSaysWhichValues) {
 }
 
 }  // namespace
+}  // namespace spme::testing

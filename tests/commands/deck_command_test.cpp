@@ -13,15 +13,8 @@
 
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
-
+namespace spme::testing {
 namespace {
-
-const fs::path examples = fs::path(SPME_EXAMPLES);
 
 // The two commands the README shows.
 const char* const p_shell_command =
@@ -48,8 +41,8 @@ TEST(DeckCommand, RebuildsTheShippedExamplesToTheByte) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(read_file(dir / "tamu.dat"), read_file(examples / example / "tamu.dat")) << example;
-    EXPECT_EQ(read_file(dir / "tamur.dat"), read_file(examples / example / "tamur.dat")) << example;
+    EXPECT_EQ(read_file(dir / "tamu.dat"), read_file(example_decks / example / "tamu.dat")) << example;
+    EXPECT_EQ(read_file(dir / "tamur.dat"), read_file(example_decks / example / "tamur.dat")) << example;
     EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"tamu.dat", "tamur.dat"}));
   }
 }
@@ -218,3 +211,4 @@ TEST(DeckCommand, WritesColumnsAReaderOfItsOwnFinds) {
 }
 
 }  // namespace
+}  // namespace spme::testing

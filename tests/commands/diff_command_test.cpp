@@ -12,16 +12,8 @@
 
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::copy_decks;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
-
+namespace spme::testing {
 namespace {
-
-const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
 
 void copy_run(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
@@ -49,7 +41,7 @@ TEST(Diff, ComparesElementByElementAndSaysByItsStatusWhetherTheRunsDiffer) {
     std::vector<std::string> out_lines;  // lines that must be printed
     std::string err;
   };
-  const fs::path eight = reference / "eight_orbits";
+  const fs::path eight = reference_runs / "eight_orbits";
   const std::vector<Case> cases = {
       {"identical",
        [](const fs::path&, const fs::path&) {},
@@ -111,7 +103,7 @@ TEST(Diff, ComparesElementByElementAndSaysByItsStatusWhetherTheRunsDiffer) {
       {"different set sizes",
        [](const fs::path&, const fs::path& b) {
          fs::remove_all(b);
-         copy_run(reference / "one_orbit", b);
+         copy_run(reference_runs / "one_orbit", b);
        },
        "a b",
        1,
@@ -170,9 +162,9 @@ TEST(Diff, ComparesElementByElementAndSaysByItsStatusWhetherTheRunsDiffer) {
 TEST(Diff, AListingOnlyOneRunHasIsAllOnlyInOneSide) {
   // The same decks but for the spin-extent flag: the run of B lists SY and SZ.
   ScratchDir dir;
-  copy_run(reference / "spin_extent_on", dir / "a");
+  copy_run(reference_runs / "spin_extent_on", dir / "a");
   fs::create_directory(dir / "b");
-  copy_decks(reference / "spin_extent_on", dir / "b");
+  copy_decks(reference_runs / "spin_extent_on", dir / "b");
   edit(dir / "b" / "tamu.dat", " 9 6 0 3 0 1\n", " 9 6 0 3 0 0\n");
   ASSERT_EQ(run_in_dir(dir / "b").status, 0);
   const auto result = run_in_dir(dir.path(), "diff a b");
@@ -185,3 +177,4 @@ TEST(Diff, AListingOnlyOneRunHasIsAllOnlyInOneSide) {
 }
 
 }  // namespace
+}  // namespace spme::testing

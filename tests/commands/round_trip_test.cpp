@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -25,12 +24,7 @@
 #include "records/units.hpp"
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::copy_decks;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-
+namespace spme::testing {
 namespace {
 
 // (set, operator) -> the (row, column, six-digit value) of every element.
@@ -141,15 +135,6 @@ Matrices expected_matrices(const fs::path& folder) {
   return expected;
 }
 
-std::vector<fs::path> deck_folders() {
-  std::vector<fs::path> folders;
-  for (const fs::path& root : {fs::path(SPME_EXAMPLES), fs::path(SPME_TEST_DATA) / "reference"})
-    for (const auto& entry : fs::directory_iterator(root))
-      if (entry.is_directory()) folders.push_back(entry.path());
-  std::sort(folders.begin(), folders.end());
-  return folders;
-}
-
 class RoundTrip : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(RoundTrip, ShowReadsBackTheMatricesOfTheRun) {
@@ -173,9 +158,12 @@ TEST_P(RoundTrip, ShowReadsBackTheMatricesOfTheRun) {
                                         << " shown but never computed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Decks, RoundTrip, ::testing::ValuesIn(deck_folders()), [](const auto& info) {
-  return info.param.parent_path().filename().string() == "examples" ? "example_" + info.param.filename().string()
-                                                                    : info.param.filename().string();
-});
+INSTANTIATE_TEST_SUITE_P(Decks, RoundTrip, ::testing::ValuesIn(deck_folders({example_decks, reference_runs})),
+                         [](const auto& info) {
+                           return info.param.parent_path().filename().string() == "examples"
+                                      ? "example_" + info.param.filename().string()
+                                      : info.param.filename().string();
+                         });
 
 }  // namespace
+}  // namespace spme::testing

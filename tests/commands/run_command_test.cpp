@@ -12,16 +12,8 @@
 
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::copy_decks;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
-
+namespace spme::testing {
 namespace {
-
-const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
 
 TEST(RunDirs, RunsEveryDirectoryAndNamesTheOneThatFailed) {
   const std::string broken_deck = " 1 0 0 0 0 0\n   1x0 1 1\n   0.25000\n";
@@ -29,10 +21,10 @@ TEST(RunDirs, RunsEveryDirectoryAndNamesTheOneThatFailed) {
     SCOPED_TRACE(jobs);
     ScratchDir dir;
     for (const char* name : {"x", "y", "z"}) fs::create_directory(dir / name);
-    copy_decks(reference / "eight_orbits", dir / "x");
-    copy_decks(reference / "one_orbit", dir / "y");
+    copy_decks(reference_runs / "eight_orbits", dir / "x");
+    copy_decks(reference_runs / "one_orbit", dir / "y");
     write_file(dir / "y" / "tamu.dat", broken_deck);
-    copy_decks(reference / "max", dir / "z");
+    copy_decks(reference_runs / "max", dir / "z");
     const auto result = run_in_dir(dir.path(), std::string("run ") + jobs + "x y z");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -40,8 +32,8 @@ TEST(RunDirs, RunsEveryDirectoryAndNamesTheOneThatFailed) {
               "spme: y/tamu.dat:2: columns 5-6: malformed integer field \"x0\" under (7(2X,4I2))\n"
               "spme: run: 1 of 3 runs failed: y\n");
     for (const char* listing : {"povel1.dat", "povel2.dat"}) {
-      EXPECT_EQ(read_file(dir / "x" / listing), read_file(reference / "eight_orbits" / listing));
-      EXPECT_EQ(read_file(dir / "z" / listing), read_file(reference / "max" / listing));
+      EXPECT_EQ(read_file(dir / "x" / listing), read_file(reference_runs / "eight_orbits" / listing));
+      EXPECT_EQ(read_file(dir / "z" / listing), read_file(reference_runs / "max" / listing));
     }
     // As the run started in y would: the deck fails after its listing was opened.
     EXPECT_FALSE(fs::exists(dir / "y" / "povel2.dat"));
@@ -50,12 +42,12 @@ TEST(RunDirs, RunsEveryDirectoryAndNamesTheOneThatFailed) {
 
 TEST(RunDirs, WithoutDirectoryRunsInTheCurrentOneAndSaysWhatTheRunSays) {
   ScratchDir dir;
-  copy_decks(reference / "one_orbit", dir.path());
+  copy_decks(reference_runs / "one_orbit", dir.path());
   const auto result = run_in_dir(dir.path(), "run");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(reference / "one_orbit" / "povel1.dat"));
-  EXPECT_EQ(read_file(dir / "povel2.dat"), read_file(reference / "one_orbit" / "povel2.dat"));
+  EXPECT_EQ(read_file(dir / "povel1.dat"), read_file(reference_runs / "one_orbit" / "povel1.dat"));
+  EXPECT_EQ(read_file(dir / "povel2.dat"), read_file(reference_runs / "one_orbit" / "povel2.dat"));
 
   ScratchDir empty;
   const auto missing = run_in_dir(empty.path(), "run");
@@ -68,7 +60,7 @@ TEST(RunDirs, EveryLineOfARunsErrorStreamNamesItsDirectory) {
   // error stream; the run itself completes.
   ScratchDir dir;
   fs::create_directories(dir / "runs" / "np");
-  copy_decks(reference / "nonphysical_1", dir / "runs" / "np");
+  copy_decks(reference_runs / "nonphysical_1", dir / "runs" / "np");
   const auto alone = run_in_dir(dir / "runs" / "np");
   ASSERT_EQ(alone.status, 0);
   ASSERT_NE(alone.err, "");
@@ -83,7 +75,7 @@ TEST(RunDirs, EveryLineOfARunsErrorStreamNamesItsDirectory) {
 TEST(RunDirs, ADirectoryThatCannotBeEnteredIsAFailureOfItsOwn) {
   ScratchDir dir;
   fs::create_directory(dir / "ok");
-  copy_decks(reference / "one_orbit", dir / "ok");
+  copy_decks(reference_runs / "one_orbit", dir / "ok");
   write_file(dir / "file", "not a directory\n");
   const auto result = run_in_dir(dir.path(), "run --jobs 2 missing ok file ok");
   EXPECT_EQ(result.status, 1);
@@ -91,13 +83,13 @@ TEST(RunDirs, ADirectoryThatCannotBeEnteredIsAFailureOfItsOwn) {
             "spme: missing: cannot open the directory: No such file or directory\n"
             "spme: file: cannot open the directory: Not a directory\n"
             "spme: run: 2 of 4 runs failed: missing file\n");
-  EXPECT_EQ(read_file(dir / "ok" / "povel1.dat"), read_file(reference / "one_orbit" / "povel1.dat"));
+  EXPECT_EQ(read_file(dir / "ok" / "povel1.dat"), read_file(reference_runs / "one_orbit" / "povel1.dat"));
 }
 
 TEST(RunDirs, UsageErrorsRunNothing) {
   for (const char* arguments : {"run --jobs 0 .", "run --jobs", "run --bogus .", "run ''"}) {
     ScratchDir dir;
-    copy_decks(reference / "one_orbit", dir.path());
+    copy_decks(reference_runs / "one_orbit", dir.path());
     const auto result = run_in_dir(dir.path(), arguments);
     EXPECT_EQ(result.status, 1) << arguments;
     EXPECT_TRUE(result.err.starts_with("spme: run: ")) << result.err;
@@ -107,3 +99,4 @@ TEST(RunDirs, UsageErrorsRunNothing) {
 }
 
 }  // namespace
+}  // namespace spme::testing

@@ -13,17 +13,8 @@
 #include "core/orbit_label.hpp"
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::copy_decks;
-using spme::testing::json_problem;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-using spme::testing::xml_problem;
-
+namespace spme::testing {
 namespace {
-
-const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
 
 // A scratch directory holding the decks of `folder` and the listings of a run.
 void run_decks(const fs::path& folder, const fs::path& dir) {
@@ -60,7 +51,7 @@ TEST(OrbitLabel, NamesTheStateInPhysicsNotation) {
 
 TEST(TableView, ShowsTheLowerTriangleWithOrbitHeaders) {
   ScratchDir dir;
-  run_decks(reference / "l1_shell_decreasing", dir.path());
+  run_decks(reference_runs / "l1_shell_decreasing", dir.path());
   const auto shown = run_in_dir(dir.path(), "show --set 1 --op JX");
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out,
@@ -73,7 +64,7 @@ TEST(TableView, ShowsTheLowerTriangleWithOrbitHeaders) {
 
 TEST(JsonView, IsValidJsonWithValuesThatAreNotFiniteAsStrings) {
   ScratchDir dir;
-  run_decks(reference / "nonphysical_1", dir.path());
+  run_decks(reference_runs / "nonphysical_1", dir.path());
   const auto shown = run_in_dir(dir.path(), "show --format json");
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(json_problem(shown.out), "");
@@ -84,7 +75,7 @@ TEST(JsonView, IsValidJsonWithValuesThatAreNotFiniteAsStrings) {
 TEST(JsonView, EscapesTheNamesItQuotes) {
   ScratchDir dir;
   const fs::path odd = dir / "say \"spme\"";
-  run_decks(reference / "one_orbit", odd);
+  run_decks(reference_runs / "one_orbit", odd);
   const auto shown = run_in_dir(dir.path(), "show 'say \"spme\"' --format json");
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(json_problem(shown.out), "");
@@ -106,7 +97,7 @@ TEST(SvgView, IsWellFormedWithOneCellPerListedElement) {
                                    {"sd_shell_phase", 2, "JY"}};
   for (const Case& c : cases) {
     const fs::path dir = scratch / c.folder;
-    if (!fs::exists(dir)) run_decks(reference / c.folder, dir);
+    if (!fs::exists(dir)) run_decks(reference_runs / c.folder, dir);
     const std::string arguments = "show --set " + std::to_string(c.set) + " --op " + c.op + " --svg map.svg";
     const auto result = run_in_dir(dir, arguments);
     ASSERT_EQ(result.status, 0) << c.folder << ": " << result.err;
@@ -122,7 +113,7 @@ TEST(SvgView, IsWellFormedWithOneCellPerListedElement) {
 TEST(SvgView, EscapesMarkupInTheNamesItShows) {
   ScratchDir scratch;
   const fs::path dir = scratch / "a&b<c>\"d\"";
-  run_decks(reference / "one_orbit", dir);
+  run_decks(reference_runs / "one_orbit", dir);
   const auto result = run_in_dir(scratch.path(), "show 'a&b<c>\"d\"' --set 1 --op R --svg map.svg");
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string svg = read_file(scratch / "map.svg");
@@ -132,7 +123,7 @@ TEST(SvgView, EscapesMarkupInTheNamesItShows) {
 
 TEST(SvgView, RefusesASetWithoutOrbitsOrAnOperatorTheDeckLeavesOut) {
   ScratchDir scratch;
-  run_decks(reference / "spin_extent_on", scratch.path());
+  run_decks(reference_runs / "spin_extent_on", scratch.path());
   const auto no_orbits = run_in_dir(scratch.path(), "show --set 3 --op SX --svg map.svg");
   EXPECT_EQ(no_orbits.status, 1);
   EXPECT_EQ(no_orbits.err, "spme: show: tamu.dat set 3 has no orbit\n");
@@ -157,3 +148,4 @@ TEST(DocumentCheckers, RejectMalformedDocuments) {
 }
 
 }  // namespace
+}  // namespace spme::testing

@@ -14,20 +14,10 @@
 #include "compare/listing_file.hpp"
 #include "decks/basis_listings.hpp"
 #include "records/record_error.hpp"
+#include "support/test_support.hpp"
 
-namespace fs = std::filesystem;
-
+namespace spme::testing {
 namespace {
-
-using spme::DeckKind;
-
-std::vector<fs::path> reference_runs() {
-  std::vector<fs::path> runs;
-  for (const auto& entry : fs::directory_iterator(fs::path(SPME_TEST_DATA) / "reference"))
-    if (entry.is_directory()) runs.push_back(entry.path());
-  std::sort(runs.begin(), runs.end());
-  return runs;
-}
 
 void expect_same_listings(const spme::ReadListing& deckless, const spme::ReadListing& with_deck) {
   EXPECT_EQ(deckless.label, with_deck.label);
@@ -41,7 +31,7 @@ void expect_same_listings(const spme::ReadListing& deckless, const spme::ReadLis
 }
 
 TEST(ReadListingFile, PassOneCountsComeFromTheEchoAndGiveTheListingsTheDeckGives) {
-  for (const fs::path& run : reference_runs()) {
+  for (const fs::path& run : deck_folders({reference_runs})) {
     SCOPED_TRACE(run.filename().string());
     const spme::LooseListingFile loose = spme::read_listing_file((run / "povel1.dat").string());
     ASSERT_EQ(loose.kind, DeckKind::pass_one);
@@ -66,7 +56,7 @@ TEST(ReadListingFile, PassOneCountsComeFromTheEchoAndGiveTheListingsTheDeckGives
 }
 
 TEST(ReadListingFile, PassTwoListingsAreTakenInFileOrder) {
-  for (const fs::path& run : reference_runs()) {
+  for (const fs::path& run : deck_folders({reference_runs})) {
     SCOPED_TRACE(run.filename().string());
     const spme::LooseListingFile loose = spme::read_listing_file((run / "povel2.dat").string());
     ASSERT_EQ(loose.kind, DeckKind::pass_two);
@@ -108,3 +98,4 @@ TEST(ReadListingFile, AFileOfNeitherLayoutIsARecordError) {
 }
 
 }  // namespace
+}  // namespace spme::testing

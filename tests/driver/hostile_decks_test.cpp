@@ -17,16 +17,10 @@
 #include "batch/run.hpp"
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
 using namespace std::string_literals;
 
+namespace spme::testing {
 namespace {
-
-const fs::path reference = fs::path(SPME_TEST_DATA) / "reference";
 
 struct Outcome {
   int status = -1;
@@ -299,7 +293,7 @@ std::string each_line(const std::string& deck, const std::string& suffix) {
 }
 
 TEST(HostileDeck, LineEndsAndLengthsThatTheRecordRulesIgnore) {
-  const fs::path folder = reference / "sd_shell_phase";
+  const fs::path folder = reference_runs / "sd_shell_phase";
   const std::string tamu = read_file(folder / "tamu.dat");
   const std::string tamur = read_file(folder / "tamur.dat");
   ASSERT_EQ(tamu.back(), '\n');
@@ -340,7 +334,7 @@ TEST(HostileDeck, OnlyAFlagOfExactlyOneIsOn) {
   // Every value a flag field can hold, in memory: the phase flag of both
   // decks and the spin-extent flag. The listings are those of the flag off
   // unless the field reads as exactly 1.
-  const fs::path folder = reference / "sd_shell_phase";
+  const fs::path folder = reference_runs / "sd_shell_phase";
   const std::string tamu = read_file(folder / "tamu.dat");
   const std::string tamur = read_file(folder / "tamur.dat");
   struct Flag {
@@ -379,3 +373,4 @@ TEST(HostileDeck, OnlyAFlagOfExactlyOneIsOn) {
 }
 
 }  // namespace
+}  // namespace spme::testing

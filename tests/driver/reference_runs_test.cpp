@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,19 +11,12 @@
 
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::copy_decks;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-
+namespace spme::testing {
 namespace {
 
 std::vector<std::string> reference_cases() {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(SPME_TEST_DATA) / "reference"))
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
+  for (const fs::path& folder : deck_folders({reference_runs})) names.push_back(folder.filename().string());
   return names;
 }
 
@@ -50,7 +42,7 @@ std::string first_difference(const std::string& expected, const std::string& act
 class ReferenceRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReferenceRun, ListingsMatchByteForByte) {
-  const fs::path folder = fs::path(SPME_TEST_DATA) / "reference" / GetParam();
+  const fs::path folder = reference_runs / GetParam();
   ScratchDir dir;
   copy_decks(folder, dir.path());
 
@@ -67,3 +59,4 @@ INSTANTIATE_TEST_SUITE_P(Folders, ReferenceRun, ::testing::ValuesIn(reference_ca
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+}  // namespace spme::testing

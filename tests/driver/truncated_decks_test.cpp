@@ -16,12 +16,7 @@
 
 #include "support/run_in_dir.hpp"
 
-namespace fs = std::filesystem;
-using spme::testing::read_file;
-using spme::testing::run_in_dir;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
-
+namespace spme::testing {
 namespace {
 
 using Counts = std::array<int, 4>;
@@ -130,7 +125,7 @@ void PrintTo(const Reference& reference, std::ostream* out) { *out << reference.
 
 class TruncatedDeck : public ::testing::TestWithParam<Reference> {
  protected:
-  fs::path folder() const { return fs::path(SPME_TEST_DATA) / "reference" / GetParam().folder; }
+  fs::path folder() const { return reference_runs / GetParam().folder; }
 };
 
 TEST_P(TruncatedDeck, PassOneStopsAtTheMissingRecordAndKeepsWhatCameBefore) {
@@ -185,3 +180,4 @@ INSTANTIATE_TEST_SUITE_P(References, TruncatedDeck,
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace
+}  // namespace spme::testing

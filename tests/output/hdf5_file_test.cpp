@@ -13,23 +13,15 @@
 #include "output/hdf5_file.hpp"
 #include "output/sample_run.hpp"
 
-namespace fs = std::filesystem;
-using spme::Existing;
-using spme::FileError;
-using spme::testing::bits;
-using spme::testing::names_in;
-using spme::testing::read_file;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
-
+namespace spme::testing {
 namespace {
 
-#define SPME_REQUIRE_HDF5()                                                         \
-  do {                                                                              \
-    if (!spme::hdf5_available()) {                                                  \
-      if (spme::testing::everything_required()) FAIL() << "this build has no HDF5"; \
-      GTEST_SKIP() << "this build has no HDF5 (libhdf5-dev was not found)";         \
-    }                                                                               \
+#define SPME_REQUIRE_HDF5()                                                 \
+  do {                                                                      \
+    if (!spme::hdf5_available()) {                                          \
+      if (everything_required()) FAIL() << "this build has no HDF5";        \
+      GTEST_SKIP() << "this build has no HDF5 (libhdf5-dev was not found)"; \
+    }                                                                       \
   } while (false)
 
 std::string number(long long value) { return std::to_string(value) + ":int64"; }
@@ -84,9 +76,9 @@ TEST(Hdf5File, ReadsBackBitForBitWithH5py) {
   SPME_REQUIRE_HDF5();
   SPME_REQUIRE_PYTHON("h5py");
   ScratchDir dir;
-  const auto run = spme::testing::sample_run();
+  const auto run = sample_run();
   spme::write_hdf5(run, dir / "out.h5", Existing::refuse);
-  const auto reading = spme::testing::run_reader("read_hdf5.py", dir / "out.h5");
+  const auto reading = run_reader("read_hdf5.py", dir / "out.h5");
   ASSERT_EQ(reading.status, 0) << reading.err;
   EXPECT_EQ(reading.out, expected_reading(run));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.h5"});
@@ -99,12 +91,12 @@ TEST(Hdf5File, ReadsBackBitForBitWithH5py) {
 TEST(Hdf5File, IsAnHdf5FileForH5dumpToo) {
   SPME_REQUIRE_HDF5();
   if (std::system("h5dump --version >/dev/null 2>&1") != 0) {
-    if (spme::testing::everything_required()) FAIL() << "no h5dump (Debian: hdf5-tools)";
+    if (everything_required()) FAIL() << "no h5dump (Debian: hdf5-tools)";
     GTEST_SKIP() << "no h5dump (Debian: hdf5-tools)";
   }
   ScratchDir dir;
-  spme::write_hdf5(spme::testing::sample_run(), dir / "out.h5", Existing::refuse);
-  const auto dump = spme::testing::run_in_dir(dir.path(), "-A 1 out.h5", "h5dump");
+  spme::write_hdf5(sample_run(), dir / "out.h5", Existing::refuse);
+  const auto dump = run_in_dir(dir.path(), "-A 1 out.h5", "h5dump");
   ASSERT_EQ(dump.status, 0) << dump.err;
   for (const char* part : {"GROUP \"set1\"", "GROUP \"Y1\"", "SIMPLE { ( 0 ) / ( 0 ) }", "DATASET \"value\"",
                            "H5T_IEEE_F64LE", "ATTRIBUTE \"threshold\""})
@@ -123,18 +115,12 @@ TEST(Hdf5File, RefusesAnExistingTargetAndADirectory) {
   } cases[] = {{"out.h5", Existing::refuse, "exists; not overwritten"},
                {"folder", Existing::refuse, "exists; not overwritten"},
                {"folder", Existing::replace, "is a directory"}};
-  for (const Case& c : cases) {
-    try {
-      spme::write_hdf5(spme::testing::sample_run(), dir / c.name, c.existing);
-      ADD_FAILURE() << c.name << " was overwritten";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.file(), (dir / c.name).string());
-      EXPECT_EQ(error.problem(), c.problem);
-    }
-  }
+  for (const Case& c : cases)
+    EXPECT_FILE_ERROR(spme::write_hdf5(sample_run(), dir / c.name, c.existing), (dir / c.name).string(), c.problem)
+        << c.name << " was overwritten";
   EXPECT_EQ(read_file(dir / "out.h5"), "mine\n");
   EXPECT_TRUE(names_in(dir / "folder").empty());
-  spme::write_hdf5(spme::testing::sample_run(), dir / "out.h5", Existing::replace);
+  spme::write_hdf5(sample_run(), dir / "out.h5", Existing::replace);
   EXPECT_NE(read_file(dir / "out.h5"), "mine\n");
   auto names = names_in(dir.path());
   std::sort(names.begin(), names.end());
@@ -144,53 +130,36 @@ TEST(Hdf5File, RefusesAnExistingTargetAndADirectory) {
 TEST(Hdf5File, LeavesNothingBehindWhenItFails) {
   SPME_REQUIRE_HDF5();
   ScratchDir dir;
-  EXPECT_THROW(spme::write_hdf5(spme::testing::sample_run(), dir / "missing" / "out.h5", Existing::refuse), FileError);
+  EXPECT_THROW(spme::write_hdf5(sample_run(), dir / "missing" / "out.h5", Existing::refuse), FileError);
   // Half-way, inside the HDF5 library: a group name it refuses.
-  auto run = spme::testing::sample_run();
+  auto run = sample_run();
   run.sets.back().operators.back().label = "S/X";
-  try {
-    spme::write_hdf5(run, dir / "out.h5", Existing::refuse);
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), (dir / "out.h5").string());
-    EXPECT_TRUE(error.problem().starts_with("HDF5 cannot create the group S/X")) << error.what();
-  }
+  EXPECT_FILE_ERROR(spme::write_hdf5(run, dir / "out.h5", Existing::refuse), (dir / "out.h5").string(),
+                    starting_with("HDF5 cannot create the group S/X"));
   EXPECT_TRUE(names_in(dir.path()).empty());
 
   const bool superuser = ::geteuid() == 0;
   fs::create_directory(dir / "locked");
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   const fs::path target = superuser ? fs::path("/proc/spme-output.h5") : dir / "locked" / "out.h5";
-  try {
-    spme::write_hdf5(spme::testing::sample_run(), target, Existing::refuse);
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), target.string());
-    EXPECT_NE(error.problem().find("cannot create a file beside it"), std::string::npos) << error.what();
-  }
+  EXPECT_FILE_ERROR(spme::write_hdf5(sample_run(), target, Existing::refuse), target.string(),
+                    containing("cannot create a file beside it"));
   fs::permissions(dir / "locked", fs::perms::owner_all);
   EXPECT_TRUE(names_in(dir / "locked").empty());
 
   // A full disk under the finished file: one line, and the device stays one.
-  try {
-    spme::write_hdf5(spme::testing::sample_run(), "/dev/full", Existing::replace);
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), "/dev/full: cannot write: No space left on device");
-  }
+  EXPECT_FILE_ERROR(spme::write_hdf5(sample_run(), "/dev/full", Existing::replace), "/dev/full",
+                    "cannot write: No space left on device");
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 TEST(Hdf5File, ABuildWithoutTheLibrarySaysSo) {
   if (spme::hdf5_available()) GTEST_SKIP() << "this build has HDF5";
   ScratchDir dir;
-  try {
-    spme::write_hdf5(spme::testing::sample_run(), dir / "out.h5", Existing::refuse);
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_NE(error.problem().find("libhdf5-dev"), std::string::npos) << error.what();
-  }
+  EXPECT_FILE_ERROR(spme::write_hdf5(sample_run(), dir / "out.h5", Existing::refuse), anything(),
+                    containing("libhdf5-dev"));
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
 }  // namespace
+}  // namespace spme::testing

@@ -13,15 +13,7 @@
 #include "output/matrix_market.hpp"
 #include "output/sample_run.hpp"
 
-namespace fs = std::filesystem;
-using spme::Existing;
-using spme::FileError;
-using spme::testing::bits;
-using spme::testing::names_in;
-using spme::testing::read_file;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
-
+namespace spme::testing {
 namespace {
 
 // What the reader script should print for `run`: the files in name order.
@@ -53,9 +45,9 @@ std::string expected_reading(const spme::ComputedRun& run) {
 TEST(MatrixMarket, ReadsBackBitForBitWithScipy) {
   SPME_REQUIRE_PYTHON("scipy.io");
   ScratchDir dir;
-  const auto run = spme::testing::sample_run();
+  const auto run = sample_run();
   spme::write_matrix_market(run, dir / "out", Existing::refuse);
-  const auto reading = spme::testing::run_reader("read_matrix_market.py", dir / "out");
+  const auto reading = run_reader("read_matrix_market.py", dir / "out");
   ASSERT_EQ(reading.status, 0) << reading.err;
   EXPECT_EQ(reading.out, expected_reading(run));
   // Nothing beside the directory but the reader's own leftovers.
@@ -64,7 +56,7 @@ TEST(MatrixMarket, ReadsBackBitForBitWithScipy) {
 
 TEST(MatrixMarket, StatesTheTriangleAndTheConventionsInTheHeader) {
   ScratchDir dir;
-  spme::write_matrix_market(spme::testing::sample_run(), dir / "out", Existing::refuse);
+  spme::write_matrix_market(sample_run(), dir / "out", Existing::refuse);
   const std::string y0 = read_file(dir / "out" / "set1_Y0.mtx");
   EXPECT_TRUE(y0.starts_with("%%MatrixMarket matrix coordinate real general\n")) << y0;
   for (const char* phrase : {"Lower triangle only: every entry has row >= column", "Oscillator length 1",
@@ -84,15 +76,10 @@ TEST(MatrixMarket, RefusesAnExistingTargetAndLeavesItAlone) {
   fs::create_directory(dir / "out");
   write_file(dir / "out" / "basis.csv", "mine\n");
   write_file(dir / "file", "mine\n");
-  for (const char* name : {"out", "file"}) {
-    try {
-      spme::write_matrix_market(spme::testing::sample_run(), dir / name, Existing::refuse);
-      ADD_FAILURE() << name << " was overwritten";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.file(), (dir / name).string());
-      EXPECT_EQ(error.problem(), "exists; not overwritten");
-    }
-  }
+  for (const char* name : {"out", "file"})
+    EXPECT_FILE_ERROR(spme::write_matrix_market(sample_run(), dir / name, Existing::refuse), (dir / name).string(),
+                      "exists; not overwritten")
+        << name << " was overwritten";
   EXPECT_EQ(read_file(dir / "out" / "basis.csv"), "mine\n");
   EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{"basis.csv"});
   EXPECT_EQ(read_file(dir / "file"), "mine\n");
@@ -101,7 +88,7 @@ TEST(MatrixMarket, RefusesAnExistingTargetAndLeavesItAlone) {
 
 TEST(MatrixMarket, ReplacesOnlyADirectoryHoldingNothingButItsOwnFiles) {
   ScratchDir dir;
-  const auto run = spme::testing::sample_run();
+  const auto run = sample_run();
   spme::write_matrix_market(run, dir / "out", Existing::refuse);
   write_file(dir / "out" / "set2_JY.mtx", "an older run's\n");
   auto smaller = run;
@@ -117,14 +104,10 @@ TEST(MatrixMarket, ReplacesOnlyADirectoryHoldingNothingButItsOwnFiles) {
   write_file(dir / "file", "mine\n");
   for (const char* mine : {"notes.txt", "setup.mtx", "set1_.mtx", "set_Y0.mtx", "set1_Y0.mtx.orig"}) {
     write_file(dir / "out" / mine, "mine\n");
-    for (const char* name : {"out", "file"}) {
-      try {
-        spme::write_matrix_market(run, dir / name, Existing::replace);
-        ADD_FAILURE() << name << " was replaced, holding " << mine;
-      } catch (const FileError& error) {
-        EXPECT_NE(error.problem().find("not replaced"), std::string::npos) << error.what();
-      }
-    }
+    for (const char* name : {"out", "file"})
+      EXPECT_FILE_ERROR(spme::write_matrix_market(run, dir / name, Existing::replace), anything(),
+                        containing("not replaced"))
+          << name << " was replaced, holding " << mine;
     EXPECT_EQ(read_file(dir / "out" / mine), "mine\n");
     fs::remove(dir / "out" / mine);
   }
@@ -136,17 +119,12 @@ TEST(MatrixMarket, ReplacesOnlyADirectoryHoldingNothingButItsOwnFiles) {
 // nothing behind: no temporary directory, no file.
 TEST(MatrixMarket, LeavesNothingBehindWhenItFails) {
   ScratchDir dir;
-  EXPECT_THROW(spme::write_matrix_market(spme::testing::sample_run(), dir / "missing" / "out", Existing::refuse),
-               FileError);
+  EXPECT_THROW(spme::write_matrix_market(sample_run(), dir / "missing" / "out", Existing::refuse), FileError);
   // Half-way: an operator whose file cannot be made (a name with a '/').
-  auto run = spme::testing::sample_run();
+  auto run = sample_run();
   run.sets.back().operators.back().label = "S/X";
-  try {
-    spme::write_matrix_market(run, dir / "out", Existing::refuse);
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), (dir / "out" / "set3_S/X.mtx").string()) << error.what();
-  }
+  EXPECT_FILE_ERROR(spme::write_matrix_market(run, dir / "out", Existing::refuse),
+                    (dir / "out" / "set3_S/X.mtx").string(), anything());
   EXPECT_TRUE(names_in(dir.path()).empty());
 
   // A directory that takes no new entry: read-only for an ordinary user;
@@ -155,15 +133,11 @@ TEST(MatrixMarket, LeavesNothingBehindWhenItFails) {
   fs::create_directory(dir / "locked");
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   const fs::path target = superuser ? fs::path("/proc/spme-output") : dir / "locked" / "out";
-  try {
-    spme::write_matrix_market(spme::testing::sample_run(), target, Existing::refuse);
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), target.string());
-    EXPECT_NE(error.problem().find("cannot create a directory beside it"), std::string::npos) << error.what();
-  }
+  EXPECT_FILE_ERROR(spme::write_matrix_market(sample_run(), target, Existing::refuse), target.string(),
+                    containing("cannot create a directory beside it"));
   fs::permissions(dir / "locked", fs::perms::owner_all);
   EXPECT_TRUE(names_in(dir / "locked").empty());
 }
 
 }  // namespace
+}  // namespace spme::testing

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +20,7 @@
 
 #include "records/record_error.hpp"
 #include "records/record_io.hpp"
+#include "support/test_support.hpp"
 
 namespace spme {
 namespace {
@@ -30,17 +30,10 @@ namespace fs = std::filesystem;
 const Format header5("(5I2)");
 const Format listing("(4(2I2,E13.6),A2,I2)");
 
+// Every unit is closed before the scratch directory goes.
 class FileUnits : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "spme_units_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    units().close_all();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { units().close_all(); }
 
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
@@ -65,7 +58,8 @@ class FileUnits : public ::testing::Test {
     return text;
   }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 // ---------------------------------------------------------------- output

@@ -11,17 +11,10 @@
 #include <thread>
 
 #include "support/atomic_file.hpp"
-#include "support/run_in_dir.hpp"
+#include "support/test_support.hpp"
 
+namespace spme::testing {
 namespace {
-
-namespace fs = std::filesystem;
-using spme::AtomicFile;
-using spme::Existing;
-using spme::FileError;
-using spme::testing::read_file;
-using spme::testing::ScratchDir;
-using spme::testing::write_file;
 
 std::size_t entries(const fs::path& dir) {
   std::size_t count = 0;
@@ -62,13 +55,8 @@ TEST(AtomicFile, RefusesAnExistingTargetAtTheStartAndAtCommit) {
   AtomicFile file(later, Existing::refuse);
   file.write("new\n");
   write_file(later, "appeared meanwhile\n");
-  try {
-    file.commit();
-    ADD_FAILURE() << "overwrote a file that appeared meanwhile";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), later.string());
-    EXPECT_EQ(error.problem(), "exists; not overwritten");
-  }
+  EXPECT_FILE_ERROR(file.commit(), later.string(), "exists; not overwritten")
+      << "overwrote a file that appeared meanwhile";
   EXPECT_EQ(read_file(target), "kept\n");
   EXPECT_EQ(read_file(later), "appeared meanwhile\n");
   EXPECT_EQ(entries(dir.path()), 2u);
@@ -104,12 +92,9 @@ TEST(AtomicFile, StreamsAreWrittenNotReplaced) {
   // A device is written as it is: /dev/full refuses the bytes and stays a
   // device (renaming a plain file onto it would have "succeeded").
   ASSERT_TRUE(fs::is_character_file("/dev/full"));
-  try {
-    spme::write_file_atomically("/dev/full", "x", Existing::replace);
-    ADD_FAILURE() << "a write to /dev/full succeeded";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.problem(), "cannot write: No space left on device");
-  }
+  EXPECT_FILE_ERROR(spme::write_file_atomically("/dev/full", "x", Existing::replace), anything(),
+                    "cannot write: No space left on device")
+      << "a write to /dev/full succeeded";
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 
   // A named pipe passes the bytes to its reader and stays a pipe.
@@ -125,3 +110,4 @@ TEST(AtomicFile, StreamsAreWrittenNotReplaced) {
 }
 
 }  // namespace
+}  // namespace spme::testing

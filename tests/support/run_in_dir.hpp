@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/test_support.hpp"
+
 namespace spme::testing {
 
 struct ProcessResult {
@@ -11,28 +13,6 @@ struct ProcessResult {
   std::string out;  // standard output
   std::string err;  // error stream
 };
-
-// A fresh empty directory under the system's temporary directory, removed
-// when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& text);
-
-// Copies the two decks "tamu.dat" and "tamur.dat" of folder `from` into `to`.
-void copy_decks(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Runs `executable` with `arguments` (already shell-quoted) in `dir`.
 ProcessResult run_in_dir(const std::filesystem::path& dir, const std::string& arguments = "",
