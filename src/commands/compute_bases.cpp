@@ -111,8 +111,8 @@ ComputedRun gather_sets(const ComputeOptions& options) {
     set.radial_phase = options.radial_phase;
     set.sx_only = options.sx_only;
     set.wanted = operators_of(options.operators, false, false);
-    check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values, [&](std::size_t k) {
-      return std::pair<long, int>{lines.empty() ? 0 : lines[k], 0};
+    check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values, [&](std::size_t at) {
+      return std::pair<long, int>{lines.empty() ? 0 : lines[at], 0};
     });
     run.sets.push_back(std::move(set));
   }

@@ -26,8 +26,8 @@ void ProgressLine::update(long done) {
   last_ = now;
   shown_ = true;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  const double rate = done / seconds;
-  const double left = rate > 0 ? (total_ - done) / rate : 0.0;
+  const double rate = static_cast<double>(done) / seconds;
+  const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0.0;
   std::fprintf(stderr, "\rspme: compute: %ld of %ld rows, %.0f rows/s, %.0f s left\033[K", done, total_, rate, left);
   std::fflush(stderr);
 }
