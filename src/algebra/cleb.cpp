@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/parity.hpp"
 #include "algebra/log_factorials.hpp"
+#include "core/parity.hpp"
+#include "core/racah.hpp"
 #include "support/remembered.hpp"
 
 namespace spme {
@@ -45,38 +46,21 @@ double racah_sum(const Doubled& d, const std::array<double, log_factorial_count>
   // table bound has kept within the table.
   const auto lf = [&table](int n) { return table[static_cast<std::size_t>(n)]; };
   const auto [two_j1, two_m1, two_j2, two_m2, two_j, two_m] = d;
-  const int j_sum = (two_j1 + two_j2 + two_j) / 2;
-
-  const int j1_plus_j2_minus_j = (two_j1 + two_j2 - two_j) / 2;
-  const int j1_minus_j2_plus_j = (two_j1 - two_j2 + two_j) / 2;
-  const int j2_plus_j_minus_j1 = (two_j2 + two_j - two_j1) / 2;
-  const int j1_plus_m1 = (two_j1 + two_m1) / 2;
-  const int j1_minus_m1 = (two_j1 - two_m1) / 2;
-  const int j2_plus_m2 = (two_j2 + two_m2) / 2;
-  const int j2_minus_m2 = (two_j2 - two_m2) / 2;
-  const int j_plus_m = (two_j + two_m) / 2;
-  const int j_minus_m = (two_j - two_m) / 2;
+  const RacahArguments a = racah_arguments(two_j1, two_m1, two_j2, two_m2, two_j, two_m);
 
   // Half the logarithm of the square of everything outside the sum; the
   // additions run from left to right, which fixes the rounding.
   const double half_log_prefactor =
-      0.5 * (std::log(static_cast<double>(two_j + 1)) - lf(j_sum + 1) + lf(j1_plus_j2_minus_j) +
-             lf(j1_minus_j2_plus_j) + lf(j2_plus_j_minus_j1) + lf(j1_plus_m1) + lf(j1_minus_m1) + lf(j2_plus_m2) +
-             lf(j2_minus_m2) + lf(j_plus_m) + lf(j_minus_m));
+      0.5 * (std::log(static_cast<double>(two_j + 1)) - lf(a.j_sum + 1) + lf(a.j1_plus_j2_minus_j) +
+             lf(a.j1_minus_j2_plus_j) + lf(a.j2_plus_j_minus_j1) + lf(a.j1_plus_m1) + lf(a.j1_minus_m1) +
+             lf(a.j2_plus_m2) + lf(a.j2_minus_m2) + lf(a.j_plus_m) + lf(a.j_minus_m));
 
   // The sum runs over every z for which no factorial argument is negative.
-  const int z_low_by_m1 = (two_j2 - two_j - two_m1) / 2;  // j2 - j - m1
-  const int z_low_by_m2 = (two_j1 - two_j + two_m2) / 2;  // j1 - j + m2
-  const int z_min = std::max({0, z_low_by_m1, z_low_by_m2});
-  const int z_max = std::min({j1_plus_j2_minus_j, j1_minus_m1, j2_plus_m2});
-  const int j_minus_j2_plus_m1 = -z_low_by_m1;
-  const int j_minus_j1_minus_m2 = -z_low_by_m2;
-
-  double sign = parity_sign(z_min);
+  double sign = parity_sign(a.z_min);
   double result = 0.0;
-  for (int z = z_min; z <= z_max; ++z) {
-    const double log_term = half_log_prefactor - lf(z) - lf(j1_plus_j2_minus_j - z) - lf(j1_minus_m1 - z) -
-                            lf(j2_plus_m2 - z) - lf(j_minus_j2_plus_m1 + z) - lf(j_minus_j1_minus_m2 + z);
+  for (int z = a.z_min; z <= a.z_max; ++z) {
+    const double log_term = half_log_prefactor - lf(z) - lf(a.j1_plus_j2_minus_j - z) - lf(a.j1_minus_m1 - z) -
+                            lf(a.j2_plus_m2 - z) - lf(a.j_minus_j2_plus_m1 + z) - lf(a.j_minus_j1_minus_m2 + z);
     result += std::exp(log_term) * sign;
     sign = -sign;
   }
