@@ -18,7 +18,7 @@ BatchOperatorSet parse_operator_list(std::string_view list) {
     const std::optional<BatchOperator> op = batch_operator_by_label(label);
     if (!op) {
       std::string problem = "--ops: unknown operator \"";
-      throw UsageError(problem.append(label).append("\"; the operators are Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R"));
+      throw UsageError(problem.append(label).append("\"; the operators are ").append(batch_operator_labels));
     }
     if (choice.test(index_of(*op))) {
       std::string problem = "--ops: ";

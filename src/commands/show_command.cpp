@@ -9,6 +9,7 @@
 
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
+#include "core/operators.hpp"
 #include "decks/basis_listings.hpp"
 #include "output/views.hpp"
 
@@ -25,13 +26,6 @@ struct ShowOptions {
   std::optional<std::string> svg;
 };
 
-bool known_label(std::string_view label) {
-  for (const DeckKind kind : {DeckKind::pass_one, DeckKind::pass_two})
-    for (const std::string& known : operator_labels(kind, false))
-      if (known == label) return true;
-  return false;
-}
-
 ShowOptions parse_show_options(std::span<const std::string_view> args) {
   ShowOptions options;
   bool dir_given = false;
@@ -39,7 +33,7 @@ ShowOptions parse_show_options(std::span<const std::string_view> args) {
       {"--set", true, [&](std::string_view value) { options.set = parse_int_option("--set", value, 1, 4); }},
       {"--op", true,
        [&](std::string_view value) {
-         if (!known_label(value)) throw UsageError("--op takes Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R");
+         if (!batch_operator_by_label(value)) throw UsageError("--op takes Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R");
          options.op = std::string(value);
        }},
       {"--format", true,
