@@ -182,7 +182,7 @@ double ExactElements::round(const ExactNumber& x) {
   if (x.sum.is_zero()) return 0.0;
   // A rational value is rounded exactly from its fraction at once.
   const auto& terms = x.sum.terms();
-  if (fast_path_ && !x.over_root_pi && terms.size() == 1 && terms.front().radicand == 1) {
+  if (fast_path_ && x.root_pi_divisions == 0 && terms.size() == 1 && terms.front().radicand == 1) {
     ++counts_.fast;
     return nearest_double(terms.front().coefficient);
   }
@@ -204,7 +204,7 @@ const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit
     Radial r;
     r.value.sum = radial_r2(n1, row.l, n2, column.l);
     if (!r.value.sum.is_zero()) {
-      r.over_root_pi = approximate({r.value.sum, true});
+      r.over_root_pi = approximate({r.value.sum, 1});
       r.rounded = round(r.value);
     }
     return r;
@@ -244,10 +244,10 @@ ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, con
     const Surd c = coupling(-two_m_row, -two_m_column) * (-sign_of(row.jh));
     const Surd d = coupling(two_m_row, two_m_column) * sign_of(column.jh);
     const Surd first = ((ca + b) + c) + d;
-    if (!first.is_zero()) a.value[mu] = {reduced_part * (first * column_sign), false};
+    if (!first.is_zero()) a.value[mu] = {reduced_part * (first * column_sign), 0};
     if (mu > 0) {
       const Surd second = ((b - ca) - c) + d;
-      if (!second.is_zero()) a.value[2 + mu] = {reduced_part * second, false};
+      if (!second.is_zero()) a.value[2 + mu] = {reduced_part * second, 0};
     }
   }
   return a;
@@ -361,7 +361,7 @@ ExactElements::Shell ExactElements::shell_values(const Orbit& row, const Orbit& 
 
 ExactNumber ExactElements::quadrupole_value(const Radial& r, const AngularValues& a, int k) {
   // The geometric factor's 1/sqrt(pi), left out of both factors.
-  return {r.value.sum * a.value[k].sum, true};
+  return {r.value.sum * a.value[k].sum, 1};
 }
 
 double ExactElements::round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k) {
