@@ -22,6 +22,12 @@
 #include "core/standard_operator.hpp"
 #include "exact/exact_number.hpp"
 #include "exact/rounding_counts.hpp"
+// The exact pieces, for the tests and for other exact code: radial_integral
+// (<n1 l1|r^k|n2 l2>, both radial functions positive near the origin),
+// three_j and six_j (from doubled arguments, zero outside their selection
+// rules).
+#include "exact/radial_power.hpp"
+#include "exact/wigner_symbols.hpp"
 
 namespace spme::exact {
 
@@ -72,13 +78,5 @@ class StandardElements {
   struct Caches;
   std::unique_ptr<Caches> caches_;
 };
-
-// Exact pieces, for the tests and for other exact code.
-// <n1 l1|r^k|n2 l2> with both radial functions positive near the origin.
-ExactNumber radial_integral(int k, int n1, int l1, int n2, int l2);
-// The 3j symbol (j1 j2 j3; m1 m2 m3) and the 6j symbol {j1 j2 j3; j4 j5 j6}
-// from doubled arguments; zero outside their selection rules.
-Surd three_j(int two_j1, int two_j2, int two_j3, int two_m1, int two_m2, int two_m3);
-Surd six_j(int two_j1, int two_j2, int two_j3, int two_j4, int two_j5, int two_j6);
 
 }  // namespace spme::exact
