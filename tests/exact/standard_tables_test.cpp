@@ -17,12 +17,16 @@
 
 #include "exact/standard_elements.hpp"
 #include "mpfr_reference.hpp"
+#include "oscillator_bases.hpp"
 
 namespace spme::exact {
 namespace {
 
 using test::bits_of;
 using test::decimal_to_double;
+using test::describe;
+using test::orbitals_up_to;
+using test::states_up_to;
 
 const std::filesystem::path tables = std::filesystem::path(SPME_TEST_DATA) / "standard";
 
@@ -125,31 +129,6 @@ RadialPhase phase_named(const std::string& name) {
   return name == "infinity" ? RadialPhase::infinity : RadialPhase::origin;
 }
 
-// The orbitals of the complete sections: N = 2n + l up to `quanta`.
-std::vector<Orbital> orbitals_up_to(int quanta) {
-  std::vector<Orbital> orbitals;
-  for (int big_n = 0; big_n <= quanta; ++big_n) {
-    for (int l = big_n % 2; l <= big_n; l += 2) {
-      for (int two_j = 2 * l + 1; two_j >= std::max(1, 2 * l - 1); two_j -= 2) {
-        orbitals.push_back({(big_n - l) / 2, l, two_j});
-      }
-    }
-  }
-  return orbitals;
-}
-
-std::vector<State> states_up_to(int quanta) {
-  std::vector<State> states;
-  for (const Orbital& o : orbitals_up_to(quanta)) {
-    for (int two_m = -o.two_j; two_m <= o.two_j; two_m += 2) states.push_back({o, two_m});
-  }
-  return states;
-}
-
-std::string describe(const Orbital& o) {
-  return std::to_string(o.n) + ' ' + std::to_string(o.l) + ' ' + std::to_string(o.two_j);
-}
-
 // The operators of the complete sections, as the reference's docstring
 // lists them.
 const std::vector<std::string> complete_m_operators = {
@@ -178,8 +157,8 @@ TEST(StandardTables, MSchemeElementsAndZeros) {
     const State b{{std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9])}, std::stoi(f[10])};
     const ElementForm form{.phase = phase_named(f[2])};
     EXPECT_EQ(bits_of(elements.m_scheme(op, mu, a, b, form)), bits_of(decimal_to_double(f[11])))
-        << f[0] << " mu " << f[1] << ' ' << f[2] << " <" << describe(a.orbital) << ' ' << a.two_m << "| |"
-        << describe(b.orbital) << ' ' << b.two_m << "> reference " << f[11];
+        << f[0] << " mu " << f[1] << ' ' << f[2] << " <" << describe(a) << "| |" << describe(b) << "> reference "
+        << f[11];
     listed.insert({f[0], mu, f[2], a.orbital.n, a.orbital.l, a.orbital.two_j, a.two_m, b.orbital.n, b.orbital.l,
                    b.orbital.two_j, b.two_m});
   }
@@ -203,8 +182,8 @@ TEST(StandardTables, MSchemeElementsAndZeros) {
             if (listed.contains(key)) continue;
             ++zeros;
             EXPECT_EQ(bits_of(elements.m_scheme(op, mu, a, b, form)), bits_of(0.0))
-                << name << " mu " << mu << ' ' << phase << " <" << describe(a.orbital) << ' ' << a.two_m << "| |"
-                << describe(b.orbital) << ' ' << b.two_m << "> is not listed";
+                << name << " mu " << mu << ' ' << phase << " <" << describe(a) << "| |" << describe(b)
+                << "> is not listed";
           }
         }
       }
