@@ -244,10 +244,10 @@ ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, con
     const Surd c = coupling(-two_m_row, -two_m_column) * (-sign_of(row.jh));
     const Surd d = coupling(two_m_row, two_m_column) * sign_of(column.jh);
     const Surd first = ((ca + b) + c) + d;
-    if (!first.is_zero()) a.value[mu] = {reduced_part * (first * column_sign), false};
+    if (!first.is_zero()) a.value[mu] = {reduced_part * (first * column_sign), 0};
     if (mu > 0) {
       const Surd second = ((b - ca) - c) + d;
-      if (!second.is_zero()) a.value[2 + mu] = {reduced_part * second, false};
+      if (!second.is_zero()) a.value[2 + mu] = {reduced_part * second, 0};
     }
   }
   return a;
