@@ -1,5 +1,7 @@
 #include "commands/compute_bases.hpp"
 
+#include <algorithm>
+
 #include "core/orbit_label.hpp"
 #include "decks/deck.hpp"
 #include "elements/legacy_limits.hpp"
@@ -85,9 +87,27 @@ void add_deck_sets(ComputedRun& run, const ComputeOptions& options, DeckKind kin
 
 }  // namespace
 
+namespace {
+
+// The j-scheme's basis: the first orbit of each orbital n l j, in order.
+std::vector<Orbit> one_orbit_per_orbital(const std::vector<Orbit>& orbits) {
+  std::vector<Orbit> orbitals;
+  for (const Orbit& o : orbits) {
+    const auto same = [&](const Orbit& p) { return p.n == o.n && p.l == o.l && p.jh == o.jh; };
+    if (std::none_of(orbitals.begin(), orbitals.end(), same)) orbitals.push_back(o);
+  }
+  return orbitals;
+}
+
+}  // namespace
+
 ComputedRun gather_sets(const ComputeOptions& options) {
   ComputedRun run;
   run.values = options.values;
+  run.scheme = options.scheme;
+  run.radial_phase = options.radial_phase_kind;
+  run.convention = options.convention;
+  run.length = options.length;
   if (options.deck) {
     if (wants_pass_one(options.operators)) add_deck_sets(run, options, DeckKind::pass_one);
     if (options.operators.test(index_of(BatchOperator::r))) add_deck_sets(run, options, DeckKind::pass_two);
@@ -108,6 +128,7 @@ ComputedRun gather_sets(const ComputeOptions& options) {
     } else {
       set.orbits = parse_basis_notation(operand.text, options.projections);
     }
+    if (options.scheme == Scheme::j) set.orbits = one_orbit_per_orbital(set.orbits);
     set.radial_phase = options.radial_phase;
     set.sx_only = options.sx_only;
     set.wanted = operators_of(options.operators, false, false);

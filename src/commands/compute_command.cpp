@@ -14,6 +14,7 @@
 #include "commands/progress_line.hpp"
 #include "core/operators.hpp"
 #include "elements/engine.hpp"
+#include "elements/standard_engine.hpp"
 #include "output/basis_table.hpp"
 #include "output/hdf5_file.hpp"
 #include "output/matrix_market.hpp"
@@ -34,6 +35,21 @@ exact::RoundingCounts compute_all(ComputedRun& run, const ComputeOptions& option
   ProgressLine progress(total, ProgressLine::stderr_is_terminal());
   long before = 0;
   for (ComputedSet& set : run.sets) {
+    if (run.scheme != Scheme::half) {
+      StandardRequest request;
+      request.scheme = run.scheme;
+      request.operators = options.standard;
+      request.phase = run.radial_phase;
+      request.convention = run.convention;
+      request.length = run.length;
+      request.threshold = options.threshold.value_or(0.0);
+      request.threads = options.threads;
+      request.on_progress = [&](long rows) { progress.update(before + rows); };
+      request.rounding = &rounding;
+      set.operators = compute_standard_elements(set.orbits, request);
+      before += static_cast<long>(set.orbits.size());
+      continue;
+    }
     ElementRequest request;
     request.values = options.values;
     request.operators = set.wanted;

@@ -1,12 +1,15 @@
 #include "commands/compute_options.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "commands/options.hpp"
 #include "output/hdf5_file.hpp"
 
 namespace spme {
 
-BatchOperatorSet parse_operator_list(std::string_view list) {
-  BatchOperatorSet choice;
+OperatorList parse_operator_list(std::string_view list) {
+  OperatorList named;
   std::size_t at = 0;
   while (at < list.size()) {
     if (list[at] == ',' || list[at] == ' ') {
@@ -14,22 +17,70 @@ BatchOperatorSet parse_operator_list(std::string_view list) {
       continue;
     }
     const std::size_t end = std::min(list.find_first_of(", ", at), list.size());
-    const std::string_view label = list.substr(at, end - at);
-    const std::optional<BatchOperator> op = batch_operator_by_label(label);
-    if (!op) {
-      std::string problem = "--ops: unknown operator \"";
-      throw UsageError(problem.append(label).append("\"; the operators are ").append(batch_operator_labels));
+    const std::string_view name = list.substr(at, end - at);
+    const auto twice = [&] { throw UsageError(std::string("--ops: ").append(name).append(" named twice")); };
+    if (const std::optional<BatchOperator> op = batch_operator_by_label(name)) {
+      if (named.batch.test(index_of(*op))) twice();
+      named.batch.set(index_of(*op));
+    } else {
+      std::string error;
+      const std::optional<StandardOperator> standard = parse_standard_operator(name, error);
+      if (!standard) throw UsageError("--ops: " + error);
+      if (std::find(named.standard.begin(), named.standard.end(), *standard) != named.standard.end()) twice();
+      named.standard.push_back(*standard);
     }
-    if (choice.test(index_of(*op))) {
-      std::string problem = "--ops: ";
-      throw UsageError(problem.append(label).append(" named twice"));
-    }
-    choice.set(index_of(*op));
     at = end;
   }
-  if (choice.none()) throw UsageError("--ops needs at least one operator");
-  return choice;
+  if (named.batch.none() && named.standard.empty()) throw UsageError("--ops needs at least one operator");
+  if (named.batch.any() && !named.standard.empty())
+    throw UsageError("--ops: the batch run's operators (" + std::string(batch_operator_labels) +
+                     ") live in its half-basis and the standard ones in the m- or j-scheme: compute them in two runs");
+  return named;
 }
+
+namespace {
+
+// The scheme of the run, from --scheme and the operators named, and the
+// combinations that do not go together, each refused with the right form.
+void resolve_scheme(ComputeOptions& o, std::optional<Scheme> scheme, bool projections_given, bool convention_given,
+                    const char* standard_only, bool phase_given) {
+  if (o.standard.empty()) {
+    if (scheme && *scheme != Scheme::half)
+      throw UsageError("--scheme m and j compute the standard operators: name them with --ops (e.g. --ops r^2Y_2,J)");
+    if (standard_only)
+      throw UsageError(std::string(standard_only) + " applies to the standard operators (--ops r^2Y_2, ...)");
+    if (convention_given) throw UsageError("--convention applies to the j-scheme of the standard operators");
+    return;
+  }
+  o.scheme = scheme.value_or(Scheme::m);
+  if (o.values == ValueKind::legacy)
+    throw UsageError("--values legacy is the batch run's arithmetic; the standard operators are exact only");
+  if (o.scheme == Scheme::half)
+    throw UsageError("the standard operators have no half-basis: --scheme m or j (the batch run's are " +
+                     std::string(batch_operator_labels) + ")");
+  if (o.deck)
+    throw UsageError(
+        "--deck computes the batch run's operators; the standard ones take a basis in the notation or --file");
+  if (phase_given)
+    throw UsageError(
+        "--phase and --spin-extent belong to the batch run's operators; the standard ones take --radial-phase");
+  if (convention_given && o.scheme != Scheme::j)
+    throw UsageError("--convention applies to the j-scheme's reduced elements (--scheme j)");
+  if (o.scheme == Scheme::j) {
+    for (const StandardOperator& op : o.standard)
+      if (!tensor_rank(op))
+        throw UsageError(name_of(op) + " is no spherical tensor and has no reduced elements: --scheme m, or --ops " +
+                         std::string(1, name_of(op).find('L') != std::string::npos   ? 'L'
+                                        : name_of(op).find('S') != std::string::npos ? 'S'
+                                                                                     : 'J'));
+    if (projections_given)
+      throw UsageError("--projections applies to the m-scheme: the j-scheme has one orbital per n l j");
+  }
+  // Every m from j down to -j, unless the notation's projections are asked for.
+  if (o.scheme == Scheme::m && !projections_given) o.projections = Projections::all;
+}
+
+}  // namespace
 
 bool names_sy_or_sz(const ComputeOptions& options) {
   return options.operators_given &&
@@ -39,6 +90,10 @@ bool names_sy_or_sz(const ComputeOptions& options) {
 ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   ComputeOptions o;
   bool phase_given = false;
+  bool projections_given = false;
+  bool convention_given = false;
+  std::optional<Scheme> scheme;
+  const char* standard_only = nullptr;  // an option of the standard operators that was given
   const CommandOption options_table[] = {
       {"--file", true,
        [&](std::string_view v) {
@@ -55,13 +110,54 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
          const std::optional<Projections> named = projections_named(v);
          if (!named) throw UsageError("--projections takes positive or all");
          o.projections = *named;
+         projections_given = true;
        }},
       {"--phase", false, [&](std::string_view) { o.radial_phase = phase_given = true; }},
       {"--spin-extent", false, [&](std::string_view) { o.sx_only = phase_given = true; }},
       {"--ops", true,
        [&](std::string_view v) {
-         o.operators = parse_operator_list(v);
+         OperatorList named = parse_operator_list(v);
+         if (named.standard.empty()) o.operators = named.batch;
+         o.standard = std::move(named.standard);
          o.operators_given = true;
+       }},
+      {"--scheme", true,
+       [&](std::string_view v) {
+         if (v == "half")
+           scheme = Scheme::half;
+         else if (v == "m")
+           scheme = Scheme::m;
+         else if (v == "j")
+           scheme = Scheme::j;
+         else
+           throw UsageError("--scheme takes half, m or j");
+       }},
+      {"--radial-phase", true,
+       [&](std::string_view v) {
+         if (v == "origin")
+           o.radial_phase_kind = RadialPhase::origin;
+         else if (v == "infinity")
+           o.radial_phase_kind = RadialPhase::infinity;
+         else
+           throw UsageError("--radial-phase takes origin or infinity");
+         standard_only = "--radial-phase";
+       }},
+      {"--convention", true,
+       [&](std::string_view v) {
+         if (v == "edmonds")
+           o.convention = Convention::edmonds;
+         else if (v == "clebsch")
+           o.convention = Convention::clebsch;
+         else
+           throw UsageError("--convention takes edmonds or clebsch");
+         convention_given = true;
+       }},
+      {"--length", true,
+       [&](std::string_view v) {
+         const double b = parse_double_option("--length", v);
+         if (!(b > 0) || !std::isfinite(b)) throw UsageError("--length takes an oscillator length in fm above 0");
+         o.length = b;
+         standard_only = "--length";
        }},
       {"--threshold", true,
        [&](std::string_view v) {
@@ -111,6 +207,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   if (o.deck && !o.bases.empty()) throw UsageError("--deck takes the sets from the decks: no basis besides it");
   if (o.deck && phase_given) throw UsageError("--phase and --spin-extent come from the decks' headers with --deck");
   if (!o.deck && o.bases.empty()) throw UsageError("no basis: give shells, --file FILE or --deck DIR");
+  resolve_scheme(o, scheme, projections_given, convention_given, standard_only, phase_given);
   if (o.sx_only && names_sy_or_sz(o))
     throw UsageError("--spin-extent leaves out SY and SZ, and --ops names them: drop one of the two");
   // Said before any work rather than after all of it.

@@ -35,6 +35,20 @@ struct ComputeOptions {
   bool force = false;               // --force: an existing output is replaced
   ComputeFormat format = ComputeFormat::csv;
   ValueKind values = ValueKind::exact;
+  // The standard operators (--ops with standard names) and their scheme
+  // and conventions.
+  std::vector<StandardOperator> standard;
+  Scheme scheme = Scheme::half;  // m when --ops names standard operators, unless --scheme says j
+  RadialPhase radial_phase_kind = RadialPhase::origin;
+  Convention convention = Convention::edmonds;
+  double length = 1.0;
+};
+
+// The operators --ops names: the batch run's labels, or standard names,
+// never both.
+struct OperatorList {
+  BatchOperatorSet batch;
+  std::vector<StandardOperator> standard;
 };
 
 // Throws UsageError.
@@ -43,7 +57,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args);
 // Whether --ops names SY or SZ, which the spin-extent flag leaves out.
 bool names_sy_or_sz(const ComputeOptions& options);
 
-// "Y0,JX,R" or "Y0 JX R" (any mix of commas and blanks), each label once.
-BatchOperatorSet parse_operator_list(std::string_view list);
+// "Y0,JX,R" or "r^2Y_2 J" (any mix of commas and blanks), each name once.
+OperatorList parse_operator_list(std::string_view list);
 
 }  // namespace spme

@@ -224,11 +224,14 @@ constexpr std::string_view compute_usage_text =
     "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
     "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
     "         [--output PATH [--force]] [--format csv|json|mtx|hdf5]\n"
-    "         [--values exact|legacy]\n";
+    "         [--values exact|legacy] [--scheme half|m|j] [--radial-phase origin|infinity]\n"
+    "         [--convention edmonds|clebsch] [--length B]\n";
 
 constexpr std::string_view compute_page = R"(
-Computes the single-particle elements of Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ and R
-between the orbits of each set, with the states, signs and flags of the
+Computes single-particle elements: of the standard one-body operators named
+by --ops in the full m-scheme or as reduced j-scheme elements (conventions:
+docs/conventions.md), or of the batch run's Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ
+and R between the orbits of each set, with the states, signs and flags of the
 batch run, for sets of any size (by default the exact values, each correctly
 rounded to double), and writes every element of the lower
 triangle (row >= column, rows and columns counted from 1) whose magnitude
@@ -252,7 +255,26 @@ The sets:
                       with a deck whose flag is 1, is refused
 
 What to compute:
-  --ops LIST          operators, e.g. Y0,JX,R (default: all eleven)
+  --ops LIST          operators, e.g. Y0,JX,R (default: the batch run's
+                      eleven), or standard operators, e.g. r^2Y_2,J,l.s:
+                      Y_L C_L r^KY_L r^KC_L r^K (K, L 0..12), p^2 N H,
+                      J L S (mu = -1, 0, +1), Jx iJy Jz J+ J- (and of L,
+                      S), J^2 L^2 S^2 l.s (docs/conventions.md)
+  --scheme half|m|j   half: the batch run's operators in its m > 0
+                      half-basis (the default without standard names);
+                      m: every state |n l j m>, every m from j down to -j
+                      unless --projections positive, full matrices of each
+                      component (the default with standard names);
+                      j: one orbital |n l j> per shell, reduced elements
+  --radial-phase origin|infinity
+                      radial functions positive near the origin (default)
+                      or at large r: (-1)^(n + n') on every element
+  --convention edmonds|clebsch
+                      j-scheme: <j m|T_lm|j' m'> = (-1)^(j-m) (j l j';
+                      -m mu m') <j||T||j'> (default), or = <j' m' l mu|j m>
+                      <j||T||j'>, Edmonds' element over sqrt(2j+1)
+  --length B          oscillator length B in fm (default 1): an element of
+                      r^K scaled by B^K, of p^2 by B^-2, exactly
   --threshold X       keep elements of magnitude X or more, for every
                       operator (default 1e-10, and 1e-7 for R, as the batch
                       run); 0 keeps every element that is not zero
@@ -278,7 +300,8 @@ Output:
   --force             replace an existing PATH; a deck or basis file that
                       this run reads is never replaced
   --format csv        set,operator,row,column,value lines under that header
-                      (as spme show --format csv); with --output PATH the
+                      (as spme show --format csv; the standard operators:
+                      set,operator,mu,row,column,value); with --output PATH the
                       basis goes to PATH with .csv replaced by .basis.csv:
                       set,source,index,n,l,jh,mh,label,projection
                       (none beside a stream such as a pipe)
@@ -302,7 +325,9 @@ Exit status:
 
 Examples:
     spme compute --deck runs/sd --output sd.csv      # also sd.basis.csv
-    spme compute --projections all "N<=4" --format json -o n4.json
+    spme compute "N<=4" --format json -o n4.json
+    spme compute 1s0d --ops r^2Y_2,J --format mtx -o sd     # m-scheme
+    spme compute "N<=4" --scheme j --ops r^2Y_2,L,S --convention clebsch
     spme compute --values legacy --ops JX,JY 0f7/2 --threshold 0
 
 Bases

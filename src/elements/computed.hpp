@@ -3,11 +3,13 @@
 // the basis (row k of every matrix is orbit k) and, per operator, the
 // elements of the lower triangle whose magnitude reaches the threshold.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/operators.hpp"
 #include "core/orbit.hpp"
+#include "core/standard_operator.hpp"
 #include "records/listing.hpp"
 
 namespace spme {
@@ -17,9 +19,10 @@ namespace spme {
 enum class ValueKind { legacy, exact };
 
 struct ComputedOperator {
-  std::string label;            // Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R
+  std::string label;            // Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R, or a standard name ("r^2Y_2")
   double threshold = 0.0;       // elements of smaller magnitude are left out
-  std::vector<Entry> elements;  // row >= column, both from 1, row-major order
+  std::vector<Entry> elements;  // both from 1, row-major order; the batch run's: row >= column
+  std::optional<int> mu;        // the component of a standard tensor of rank > 0 in the m-scheme
 };
 
 struct ComputedSet {
@@ -36,6 +39,13 @@ struct ComputedSet {
 struct ComputedRun {
   ValueKind values = ValueKind::legacy;
   std::vector<ComputedSet> sets;
+  // The basis and conventions of the elements: the batch run's half-basis,
+  // or the standard operators' m- or j-scheme with their radial phase, the
+  // Wigner-Eckart convention (j-scheme) and the oscillator length in fm.
+  Scheme scheme = Scheme::half;
+  RadialPhase radial_phase = RadialPhase::origin;
+  Convention convention = Convention::edmonds;
+  double length = 1.0;
 };
 
 }  // namespace spme

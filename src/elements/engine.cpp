@@ -76,8 +76,7 @@ bool is_kept(double x, double threshold) {
 
 // Keeps the elements of the pair (row, column), both from 1, of the blocks
 // `blocks` that were computed.
-void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const PairValues& values,
-          OperatorLists& lists) {
+void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const PairValues& values, OperatorLists& lists) {
   for (std::size_t k = 0; k < batch_operator_count; ++k) {
     if (!plan.listed.test(k) || !(blocks & plan.block_of_operator[k])) continue;
     if (is_kept(values[k], plan.thresholds[k])) lists[k].push_back({row, column, values[k]});
@@ -100,8 +99,7 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
     for (const Candidate& c : columns) {
       PairRequest pair = plan.pair;
       pair.blocks = c.blocks;
-      const PairValues values =
-          pair_values(arithmetic, row, plan.prepared[static_cast<std::size_t>(c.column)], pair);
+      const PairValues values = pair_values(arithmetic, row, plan.prepared[static_cast<std::size_t>(c.column)], pair);
       keep(plan, c.blocks, i + 1, c.column + 1, values, lists);
     }
   }
@@ -110,8 +108,7 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
 // Step 2: every block of rows, on the plan's threads, each thread with an
 // arithmetic of its own from `arithmetics`.
 template <class Arithmetic>
-std::vector<OperatorLists> walk(const Plan& plan, std::vector<Arithmetic>& arithmetics,
-                                const ElementRequest& request) {
+std::vector<OperatorLists> walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request) {
   const int n = static_cast<int>(plan.prepared.size());
   std::vector<OperatorLists> block_lists(static_cast<std::size_t>(plan.row_blocks));
   long rows_done = 0;
@@ -141,7 +138,8 @@ std::vector<ComputedOperator> merge(const Plan& plan, std::vector<OperatorLists>
   std::vector<std::vector<Entry>> merged = merge_blocks(lists, listed.size(), plan.threads);
   std::vector<ComputedOperator> result;
   for (std::size_t r = 0; r < listed.size(); ++r)
-    result.push_back({std::string(batch_operators[listed[r]].label), plan.thresholds[listed[r]], std::move(merged[r])});
+    result.push_back({std::string(batch_operators[listed[r]].label), plan.thresholds[listed[r]], std::move(merged[r]),
+                      std::nullopt});
   return result;
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/orbit_label.hpp"
 #include "core/version.hpp"
+#include "output/component_name.hpp"
 #include "output/basis_table.hpp"
 
 namespace spme {
@@ -184,8 +185,9 @@ void write_basis(const Writer& out, hid_t set_group, const ComputedSet& set) {
 }
 
 void write_operator(const Writer& out, hid_t set_group, const ComputedSet& set, const ComputedOperator& op) {
-  const Handle group = out.group(set_group, op.label);
+  const Handle group = out.group(set_group, component_name(op));
   out.attribute(group.get(), "label", op.label);
+  if (op.mu) out.attribute(group.get(), "mu", static_cast<long long>(*op.mu));
   out.attribute(group.get(), "threshold", op.threshold);
   const auto size = static_cast<long long>(set.orbits.size());
   out.attribute(group.get(), "shape", std::array<long long, 2>{size, size});
@@ -235,8 +237,13 @@ void write_hdf5(const ComputedRun& run, const std::filesystem::path& file, Exist
     const hid_t root = h5.get();
     out.attribute(root, "spme_version", std::string(spme_version));
     out.attribute(root, "values", std::string(run.values == ValueKind::exact ? "exact" : "legacy"));
-    out.attribute(root, "oscillator_length", 1.0);
-    out.attribute(root, "triangle", std::string("lower: row >= column; the upper triangle is not stored"));
+    out.attribute(root, "oscillator_length", run.length);
+    out.attribute(root, "triangle", std::string(triangle_text(run.scheme)));
+    if (run.scheme != Scheme::half) {
+      out.attribute(root, "scheme", std::string(scheme_name(run.scheme)));
+      out.attribute(root, "radial_phase", std::string(radial_phase_name(run.radial_phase)));
+      if (run.scheme == Scheme::j) out.attribute(root, "convention", std::string(convention_name(run.convention)));
+    }
     out.attribute(root, "index_base", 1LL);
     for (const ComputedSet& set : run.sets) {
       const Handle group = out.group(root, "set" + std::to_string(set.set));

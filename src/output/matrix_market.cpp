@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/version.hpp"
+#include "output/component_name.hpp"
 #include "output/basis_table.hpp"
 #include "support/atomic_directory.hpp"
 #include "text/number_text.hpp"
@@ -41,7 +42,7 @@ bool written_here(const std::filesystem::path& name) {
 
 std::string file_name(const ComputedSet& set, const ComputedOperator& op) {
   std::string name = "set";
-  name.append(std::to_string(set.set)).append("_").append(op.label).append(".mtx");
+  name.append(std::to_string(set.set)).append("_").append(component_file_stem(op)).append(".mtx");
   return name;
 }
 
@@ -52,9 +53,19 @@ std::string header(const ComputedRun& run, const ComputedSet& set, const Compute
   std::string text = "%%MatrixMarket matrix coordinate real general\n";
   text.append("% spme ").append(std::string(spme_version)).append(": operator ").append(op.label);
   text.append(" of set ").append(std::to_string(set.set)).append(", values ").append(values_name(run.values));
-  text.append("\n% Lower triangle only: every entry has row >= column; the upper triangle is not stored.\n");
-  text.append("% Row and column k are orbit k of set ").append(std::to_string(set.set));
-  text.append(" in basis.csv (indices from 1). Oscillator length 1.\n");
+  if (run.scheme == Scheme::half) {
+    text.append("\n% Lower triangle only: every entry has row >= column; the upper triangle is not stored.\n");
+    text.append("% Row and column k are orbit k of set ").append(std::to_string(set.set));
+    text.append(" in basis.csv (indices from 1). Oscillator length 1.\n");
+  } else {
+    if (op.mu) text.append(", component mu = ").append(std::to_string(*op.mu));
+    text.append("\n% Scheme ").append(scheme_name(run.scheme)).append(": ").append(triangle_text(run.scheme));
+    text.append(". Radial phase ").append(radial_phase_name(run.radial_phase));
+    if (run.scheme == Scheme::j) text.append(", reduced elements (").append(convention_name(run.convention)).append(")");
+    text.append(".\n% Row and column k are basis state k of set ").append(std::to_string(set.set));
+    text.append(" in basis.csv (indices from 1). Oscillator length ").append(shortest_text(run.length));
+    text.append(" fm (docs/conventions.md).\n");
+  }
   text.append("% Radial phase (-1)^(n_row + n_column): ").append(set.radial_phase ? "on" : "off");
   text.append(". Entries of magnitude below ").append(shortest_text(op.threshold)).append(" are left out.\n");
   text.append("% Values are the shortest decimals that read back as the same doubles;");

@@ -7,6 +7,7 @@
 
 #include "core/orbit_label.hpp"
 #include "core/signed_projection.hpp"
+#include "output/component_name.hpp"
 #include "text/csv_line.hpp"
 #include "text/json_text.hpp"
 
@@ -80,7 +81,9 @@ void write_set_json(Buffered& b, const ComputedSet& set, const std::string& inde
     const std::string in3 = in2 + "  ";
     for (std::size_t k = 0; k < set.operators.size(); ++k) {
       const ComputedOperator& op = set.operators[k];
-      out.append(in2).append("{\"label\": ").append(json_string(op.label)).append(", \"threshold\": ");
+      out.append(in2).append("{\"label\": ").append(json_string(op.label));
+      if (op.mu) out.append(", \"mu\": ").append(std::to_string(*op.mu));
+      out.append(", \"threshold\": ");
       append_json_number(out, op.threshold);
       out.append(", \"elements\": ");
       if (op.elements.empty())
@@ -125,7 +128,9 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
       for (std::size_t at = 0; at < op.elements.size(); at += elements_per_piece)
         pieces.push_back({&set, &op, at, std::min(op.elements.size(), at + elements_per_piece)});
 
-  sink(csv_element_header);
+  // The standard operators' components have a column of their own.
+  const bool standard = run.scheme != Scheme::half;
+  sink(standard ? csv_standard_element_header : csv_element_header);
   constexpr std::size_t window = 16;
   std::vector<std::string> texts(window);
   for (std::size_t start = 0; start < pieces.size(); start += window) {
@@ -141,6 +146,10 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
       std::string prefix;
       append_csv_integer(prefix, p.set->set);
       prefix.append(",").append(p.op->label).append(",");
+      if (standard) {
+        if (p.op->mu) append_csv_integer(prefix, *p.op->mu);
+        prefix.append(",");
+      }
       std::string last_text;
       std::uint64_t last_bits = 0;
       bool have_last = false;
@@ -177,7 +186,17 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
 void write_elements_json(const ComputedRun& run, const ByteSink& sink) {
   Buffered b(sink);
   std::string& out = b.text();
-  out.append("{\n  \"values\": \"").append(value_kind_name(run.values)).append("\",\n  \"passes\": ");
+  out.append("{\n  \"values\": \"").append(value_kind_name(run.values)).append("\",\n");
+  if (run.scheme != Scheme::half) {
+    out.append("  \"scheme\": \"").append(scheme_name(run.scheme)).append("\",\n");
+    out.append("  \"radial_phase\": \"").append(radial_phase_name(run.radial_phase)).append("\",\n");
+    if (run.scheme == Scheme::j)
+      out.append("  \"convention\": \"").append(convention_name(run.convention)).append("\",\n");
+    out.append("  \"oscillator_length\": ");
+    append_json_number(out, run.length);
+    out.append(",\n");
+  }
+  out.append("  \"passes\": ");
   if (run.sets.empty()) {
     out.append("[]\n}\n");
     b.flush();

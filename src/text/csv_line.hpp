@@ -12,6 +12,9 @@
 namespace spme {
 
 inline constexpr std::string_view csv_element_header = "set,operator,row,column,value\n";
+// The standard operators' elements: mu is the component of a tensor of
+// rank > 0 in the m-scheme, empty otherwise.
+inline constexpr std::string_view csv_standard_element_header = "set,operator,mu,row,column,value\n";
 
 inline void append_csv_integer(std::string& out, long long value) {
   char buffer[24];
