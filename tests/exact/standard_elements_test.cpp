@@ -368,6 +368,8 @@ TEST(StandardRounding, Refusals) {
   refused([&] { elements.reduced(vector(AngularMomentum::j), {0, 0, -1}, s, origin); });
   refused([&] { elements.m_scheme(vector(AngularMomentum::j), 0, {s, 3}, {s, 1}, origin); });  // |m| > j
   refused([&] { elements.m_scheme(vector(AngularMomentum::j), 0, {s, 0}, {s, 1}, origin); });  // m of the other kind
+  refused([&] { elements.reduced(multipole(2, max_multipole_rank + 1), s, s, origin); });
+  refused([&] { elements.m_scheme(radial_power(max_radial_power + 1), 0, {s, 1}, {s, 1}, origin); });
   EXPECT_THROW(elements.reduced(vector(AngularMomentum::j), {600, 0, 1}, s, origin), std::out_of_range);
 }
 
