@@ -17,8 +17,8 @@ namespace spme::exact {
 
 namespace {
 
-// Quantum numbers are remembered in bit fields: n and l below 512, 2j below
-// 1024 (the two_j = 2l + 1 of l = 511), 2m in [-1024, 1024).
+// Quantum numbers are remembered in bit fields: n and l up to 511, 2j up to
+// 1023 (the 2l + 1 of l = 511), 2m in [-1024, 1024).
 constexpr int largest_n_or_l = 511;
 
 void require_orbital(const Orbital& o) {
@@ -39,23 +39,53 @@ void require_state(const State& s) {
   }
 }
 
+// The power and the rank within the bounds spme accepts (and its keys hold).
+void require_operator(const StandardOperator& op) {
+  if (op.power < 0 || op.power > max_radial_power || op.rank < 0 || op.rank > max_multipole_rank) {
+    throw std::invalid_argument("a radial power or a multipole rank outside 0.." + std::to_string(max_radial_power));
+  }
+}
+
+void refuse_cartesian(const StandardOperator& op) {
+  if (op.kind == StandardKind::cartesian) {
+    throw std::invalid_argument("a Cartesian or ladder form has no reduced element");
+  }
+}
+
 std::uint64_t field(int value, int bits, int offset = 0) {
   return static_cast<std::uint64_t>(value + offset) & ((std::uint64_t{1} << bits) - 1);
 }
 
-// (-1)^(n + n') when the radial functions are positive at large r.
-bool phase_flips(const Orbital& a, const Orbital& b, const ElementForm& form) {
-  return form.phase == RadialPhase::infinity && is_odd(a.n + b.n);
+bool connects(const StandardOperator& op, const Orbital& a, const Orbital& b) {
+  return may_connect(op, a.n, a.l, a.two_j, b.n, b.l, b.two_j);
 }
+
+// (-1)^(n + n') when the radial functions are positive at large r.
+bool phase_flips(const Orbital& a, const Orbital& b, RadialPhase phase) {
+  return phase == RadialPhase::infinity && is_odd(a.n + b.n);
+}
+
+// (-1)^(j - m) of Edmonds' Wigner-Eckart theorem, m of the bra.
+bool projection_flips(const State& a) { return is_odd((a.orbital.two_j - a.two_m) / 2); }
 
 ExactNumber negated_if(bool negate, ExactNumber x) {
   if (negate) x.sum = -x.sum;
   return x;
 }
 
-// The angular projection of the reduced element onto the states: (-1)^(j - m)
-// (j lambda j'; -m mu m') of Edmonds' Wigner-Eckart theorem.
-bool projection_sign_negative(const State& a) { return is_odd((a.orbital.two_j - a.two_m) / 2); }
+// An exact zero stays +0.0.
+double negated_if(bool negate, double x) { return negate && x != 0.0 ? -x : x; }
+
+// The spherical component an m-scheme element takes, when it takes one:
+// m - m', which must be the asked mu of a tensor (0 of rank 0) and lie
+// within the rank; a Cartesian or ladder form takes whichever it is.
+std::optional<int> component(const StandardOperator& op, int mu, const State& a, const State& b) {
+  const int difference = (a.two_m - b.two_m) / 2;
+  const int rank = angular_rank(op);
+  if (std::abs(difference) > rank) return std::nullopt;
+  if (op.kind != StandardKind::cartesian && difference != (rank == 0 ? 0 : mu)) return std::nullopt;
+  return difference;
+}
 
 }  // namespace
 
@@ -72,6 +102,34 @@ struct StandardElements::Caches {
     }
     tables.push_back(std::make_unique<OperatorFactors>(op, length));
     return *(last = tables.back().get());
+  }
+
+  // <a||O||b> in `convention`, radial functions positive at the origin.
+  ExactNumber reduced_exact(const StandardOperator& op, const Orbital& a, const Orbital& b, const mpq_class& length,
+                            Convention convention) {
+    if (!connects(op, a, b)) return {};
+    ExactNumber x = table(op, length).exact(a, b);
+    if (x.sum.is_zero()) return {};
+    // Edmonds' reduced element of a scalar is sqrt(2j + 1) times its value;
+    // the other convention divides a tensor's by sqrt(2j + 1) of the bra.
+    if (is_scalar(op) && convention == Convention::edmonds) {
+      x.sum = x.sum * Surd::sqrt_of(a.two_j + 1);
+    } else if (!is_scalar(op) && convention == Convention::clebsch) {
+      x.sum = x.sum * Surd::sqrt_of(mpq_class(mpz_class(1), mpz_class(a.two_j + 1)));
+    }
+    return x;
+  }
+
+  // The same rounded, remembered and its rounding counted once.
+  double reduced(const StandardOperator& op, const Orbital& a, const Orbital& b, const mpq_class& length,
+                 Convention convention) {
+    if (!connects(op, a, b)) return 0.0;
+    auto& rounded = table(op, length).rounded();
+    const std::uint64_t key = pair_key(a, b) | (convention == Convention::clebsch ? std::uint64_t{1} << 56 : 0);
+    auto found = rounded.find(key);
+    if (found == rounded.end()) found = rounded.emplace(key, round(reduced_exact(op, a, b, length, convention))).first;
+    if (found->second != 0.0) ++counts.elements;
+    return found->second;
   }
 
   // (j lambda j'; -m mu m') with m' = m - mu, approximated; remembered for
@@ -114,111 +172,67 @@ StandardElements& StandardElements::operator=(StandardElements&&) noexcept = def
 
 const RoundingCounts& StandardElements::counts() const { return caches_->counts; }
 
-namespace {
-
-void refuse_cartesian(const StandardOperator& op) {
-  if (op.kind == StandardKind::cartesian) {
-    throw std::invalid_argument("a Cartesian or ladder form has no reduced element");
-  }
-}
-
-bool connects(const StandardOperator& op, const Orbital& a, const Orbital& b) {
-  return may_connect(op, a.n, a.l, a.two_j, b.n, b.l, b.two_j);
-}
-
-// The spherical component an m-scheme element takes, when it takes one: m - m'
-// of a vector's Cartesian or ladder form or of a tensor whose mu is m - m'
-// (0 for rank 0), within the rank.
-std::optional<int> component(const StandardOperator& op, int mu, const State& a, const State& b) {
-  const int difference = (a.two_m - b.two_m) / 2;
-  const int rank = angular_rank(op);
-  if (std::abs(difference) > rank) return std::nullopt;
-  if (op.kind != StandardKind::cartesian && difference != (rank == 0 ? 0 : mu)) return std::nullopt;
-  return difference;
-}
-
-}  // namespace
-
 ExactNumber StandardElements::reduced_exact(const StandardOperator& op, const Orbital& a, const Orbital& b,
                                             const ElementForm& form) {
+  require_operator(op);
   refuse_cartesian(op);
   require_orbital(a);
   require_orbital(b);
-  if (!connects(op, a, b)) return {};
-  ExactNumber x = caches_->table(op, form.length_factor).exact(a, b);
-  if (x.sum.is_zero()) return {};
-  // Edmonds' reduced element of a scalar is sqrt(2j + 1) times its value;
-  // the other convention divides a tensor's by sqrt(2j + 1) of the bra.
-  if (is_scalar(op) && form.convention == Convention::edmonds) {
-    x.sum = x.sum * Surd::sqrt_of(a.two_j + 1);
-  } else if (!is_scalar(op) && form.convention == Convention::clebsch) {
-    x.sum = x.sum * Surd::sqrt_of(mpq_class(mpz_class(1), mpz_class(a.two_j + 1)));
-  }
-  return negated_if(phase_flips(a, b, form), std::move(x));
+  return negated_if(phase_flips(a, b, form.phase),
+                    caches_->reduced_exact(op, a, b, form.length_factor, form.convention));
 }
 
 double StandardElements::reduced(const StandardOperator& op, const Orbital& a, const Orbital& b,
                                  const ElementForm& form) {
+  require_operator(op);
   refuse_cartesian(op);
   require_orbital(a);
   require_orbital(b);
-  if (!connects(op, a, b)) return 0.0;
-  OperatorFactors& table = caches_->table(op, form.length_factor);
-  const std::uint64_t key = pair_key(a, b) | (form.convention == Convention::clebsch ? std::uint64_t{1} << 56 : 0);
-  auto found = table.rounded().find(key);
-  if (found == table.rounded().end()) {
-    ElementForm origin = form;
-    origin.phase = RadialPhase::origin;
-    found = table.rounded().emplace(key, caches_->round(reduced_exact(op, a, b, origin))).first;
-  }
-  if (found->second == 0.0) return 0.0;
-  ++caches_->counts.elements;
-  return phase_flips(a, b, form) ? -found->second : found->second;
+  // Rounding to nearest commutes with the exact sign of the phase.
+  return negated_if(phase_flips(a, b, form.phase), caches_->reduced(op, a, b, form.length_factor, form.convention));
 }
 
 ExactNumber StandardElements::m_scheme_exact(const StandardOperator& op, int mu, const State& a, const State& b,
                                              const ElementForm& form) {
+  require_operator(op);
   require_state(a);
   require_state(b);
+  const bool flip = phase_flips(a.orbital, b.orbital, form.phase);
   if (is_scalar(op)) {
     if (a.two_m != b.two_m) return {};
-    ElementForm plain = form;
-    plain.convention = Convention::clebsch;
-    return reduced_exact(op, a.orbital, b.orbital, plain);
+    return negated_if(flip, caches_->reduced_exact(op, a.orbital, b.orbital, form.length_factor, Convention::clebsch));
   }
   const std::optional<int> q = component(op, mu, a, b);
-  if (!q || !connects(op, a.orbital, b.orbital)) return {};
-  Surd factor = Surd::rational(1);
-  if (op.kind == StandardKind::cartesian) {
-    factor = cartesian_factor(op.form, *q);
-    if (factor.is_zero()) return {};
-  }
+  if (!q) return {};
+  const Surd factor = op.kind == StandardKind::cartesian ? cartesian_factor(op.form, *q) : Surd::rational(1);
   const int two_rank = 2 * angular_rank(op);
   const Surd projection = three_j(a.orbital.two_j, two_rank, b.orbital.two_j, -a.two_m, 2 * *q, b.two_m);
-  if (projection.is_zero()) return {};
-  ExactNumber x = caches_->table(op, form.length_factor).exact(a.orbital, b.orbital);
+  if (factor.is_zero() || projection.is_zero()) return {};
+  ExactNumber x = caches_->reduced_exact(op, a.orbital, b.orbital, form.length_factor, Convention::edmonds);
   if (x.sum.is_zero()) return {};
   x.sum = x.sum * (projection * factor);
-  return negated_if(projection_sign_negative(a) != phase_flips(a.orbital, b.orbital, form), std::move(x));
+  return negated_if(projection_flips(a) != flip, std::move(x));
 }
 
 double StandardElements::m_scheme(const StandardOperator& op, int mu, const State& a, const State& b,
                                   const ElementForm& form) {
+  require_operator(op);
   require_state(a);
   require_state(b);
+  const bool flip = phase_flips(a.orbital, b.orbital, form.phase);
   if (is_scalar(op)) {
     if (a.two_m != b.two_m) return 0.0;
-    ElementForm plain = form;
-    plain.convention = Convention::clebsch;
-    return reduced(op, a.orbital, b.orbital, plain);
+    return negated_if(flip, caches_->reduced(op, a.orbital, b.orbital, form.length_factor, Convention::clebsch));
   }
+  // One term: the reduced element (with the length) times the 3j symbol
+  // (times the component's factor of a Cartesian or ladder form), each
+  // remembered as an approximation; decided from their product, or exactly.
   const std::optional<int> q = component(op, mu, a, b);
   if (!q || !connects(op, a.orbital, b.orbital)) return 0.0;
   OperatorFactors& table = caches_->table(op, form.length_factor);
   Approximation x = table.approximation(a.orbital, b.orbital);
   if (x.is_zero()) return 0.0;
-  const int rank = angular_rank(op);
-  const Approximation projection = caches_->three_j_of(a.orbital.two_j, rank, b.orbital.two_j, a.two_m, *q);
+  const Approximation projection = caches_->three_j_of(a.orbital.two_j, angular_rank(op), b.orbital.two_j, a.two_m, *q);
   if (projection.is_zero()) return 0.0;
   x = x * projection;
   if (op.kind == StandardKind::cartesian) {
@@ -227,10 +241,9 @@ double StandardElements::m_scheme(const StandardOperator& op, int mu, const Stat
     x = x * factor;
   }
   ++caches_->counts.elements;
-  const bool negate = projection_sign_negative(a) != phase_flips(a.orbital, b.orbital, form);
   if (const auto decided = nearest_if_certain(x)) {
     ++caches_->counts.fast;
-    return negate ? -*decided : *decided;
+    return negated_if(projection_flips(a) != flip, *decided);
   }
   ++caches_->counts.slow;
   return nearest_double(m_scheme_exact(op, mu, a, b, form));

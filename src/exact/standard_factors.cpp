@@ -49,8 +49,8 @@ ExactNumber multipole_angular(int rank, bool racah, int l1, int two_j1, int l2, 
   return {signed_surd(exponent, root * recoupling * orbital), racah ? 0 : 1};
 }
 
-// <(l 1/2) j1 || L || (l 1/2) j2> = (-1)^(l + 1/2 + j2 + 1) sqrt((2j1 + 1)(2j2 + 1)) {l j1 1/2; j2 l 1} sqrt(l (l +
-// 1)(2l + 1)).
+// <(l 1/2) j1 || L || (l 1/2) j2>
+//   = (-1)^(l + 1/2 + j2 + 1) sqrt((2j1 + 1)(2j2 + 1)) {l j1 1/2; j2 l 1} sqrt(l (l + 1)(2l + 1)).
 Surd orbital_angular(int l, int two_j1, int two_j2) {
   if (l == 0) return {};
   const Surd recoupling = six_j(2 * l, two_j1, 1, two_j2, 2 * l, 2);

@@ -12,6 +12,7 @@
 
 #include "exact/exact_number.hpp"
 #include "exact/nearest_double.hpp"
+#include "mpfr_exact.hpp"
 #include "mpfr_reference.hpp"
 
 namespace spme::exact {
@@ -83,29 +84,8 @@ TEST(NearestDouble, RandomRationalsAgainstMpfr) {
 }
 
 #ifdef SPME_HAVE_MPFR
-constexpr long reference_bits = 4000;
-
-// x to 53 bits by MPFR, from x carried at 4000 bits.
-double mpfr_nearest(const ExactNumber& x) {
-  test::Big sum(reference_bits);
-  test::Big term(reference_bits);
-  mpfr_set_zero(sum.get(), 1);
-  for (const SurdTerm& t : x.sum.terms()) {
-    mpfr_set_z(term.get(), t.radicand.get_mpz_t(), MPFR_RNDN);
-    mpfr_sqrt(term.get(), term.get(), MPFR_RNDN);
-    mpfr_mul_q(term.get(), term.get(), t.coefficient.get_mpq_t(), MPFR_RNDN);
-    mpfr_add(sum.get(), sum.get(), term.get(), MPFR_RNDN);
-  }
-  for (int k = 0; k < x.root_pi_divisions; ++k) {
-    test::Big pi(reference_bits);
-    mpfr_const_pi(pi.get(), MPFR_RNDN);
-    mpfr_rec_sqrt(pi.get(), pi.get(), MPFR_RNDN);
-    mpfr_mul(sum.get(), sum.get(), pi.get(), MPFR_RNDN);
-  }
-  test::Big rounded(53);
-  mpfr_set(rounded.get(), sum.get(), MPFR_RNDN);
-  return mpfr_get_d(rounded.get(), MPFR_RNDN);
-}
+using test::mpfr_nearest;
+using test::reference_bits;
 
 // A rational within 2^-(bits) relative of target / sqrt(r) (and times
 // sqrt(pi) when `over_root_pi`), so that q sqrt(r) (/ sqrt(pi)) lies that
@@ -258,19 +238,7 @@ TEST(FastDecision, ProductOfApproximationsWithinItsBound) {
   // Exact product at 4000 bits, against hi + lo.
   mpfr_set_d(approx.get(), p.hi, MPFR_RNDN);
   mpfr_add_d(approx.get(), approx.get(), p.lo, MPFR_RNDN);
-  test::Big sum(reference_bits);
-  mpfr_set_zero(sum.get(), 1);
-  for (const SurdTerm& t : product.sum.terms()) {
-    test::Big term(reference_bits);
-    mpfr_set_z(term.get(), t.radicand.get_mpz_t(), MPFR_RNDN);
-    mpfr_sqrt(term.get(), term.get(), MPFR_RNDN);
-    mpfr_mul_q(term.get(), term.get(), t.coefficient.get_mpq_t(), MPFR_RNDN);
-    mpfr_add(sum.get(), sum.get(), term.get(), MPFR_RNDN);
-  }
-  test::Big pi(reference_bits);
-  mpfr_const_pi(pi.get(), MPFR_RNDN);
-  mpfr_rec_sqrt(pi.get(), pi.get(), MPFR_RNDN);
-  mpfr_mul(exact.get(), sum.get(), pi.get(), MPFR_RNDN);
+  test::set_exact(exact, product);
   mpfr_sub(approx.get(), approx.get(), exact.get(), MPFR_RNDN);
   mpfr_div(approx.get(), approx.get(), exact.get(), MPFR_RNDN);
   EXPECT_LT(std::abs(mpfr_get_d(approx.get(), MPFR_RNDN)), 0x1p-98);
