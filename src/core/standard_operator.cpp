@@ -119,17 +119,25 @@ std::string file_stem_of(const StandardOperator& op) {
   return name;
 }
 
-std::optional<int> tensor_rank(const StandardOperator& op) {
+int spherical_rank(const StandardOperator& op) {
   switch (op.kind) {
     case StandardKind::multipole:
       return op.rank;
     case StandardKind::vector:
-      return 1;
     case StandardKind::cartesian:
-      return std::nullopt;
+      return 1;
     default:
       return 0;
   }
+}
+
+bool is_plain_scalar(const StandardOperator& op) {
+  return op.kind != StandardKind::multipole && op.kind != StandardKind::vector && op.kind != StandardKind::cartesian;
+}
+
+std::optional<int> tensor_rank(const StandardOperator& op) {
+  if (op.kind == StandardKind::cartesian) return std::nullopt;
+  return spherical_rank(op);
 }
 
 bool has_components(const StandardOperator& op) { return tensor_rank(op).value_or(0) > 0; }

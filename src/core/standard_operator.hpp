@@ -56,9 +56,9 @@ inline constexpr int max_multipole_rank = 12;
 
 struct StandardOperator {
   StandardKind kind = StandardKind::radial;
-  int power = 0;       // K of r^K (multipole, radial)
-  int rank = 0;        // L of Y_L, C_L
-  bool racah = false;  // C_L = sqrt(4 pi / (2L + 1)) Y_L rather than Y_L
+  int power = 0;                                // K of r^K (multipole, radial)
+  int rank = 0;                                 // L of Y_L, C_L
+  bool racah = false;                           // C_L = sqrt(4 pi / (2L + 1)) Y_L rather than Y_L
   AngularMomentum vector = AngularMomentum::j;  // vector, cartesian, square
   CartesianForm form = CartesianForm::z;        // cartesian
 
@@ -76,6 +76,16 @@ std::string file_stem_of(const StandardOperator& op);
 // The tensor rank: L of a multipole, 1 of J, L, S, 0 of a scalar; nothing
 // for a Cartesian or ladder form, which is no spherical tensor component.
 std::optional<int> tensor_rank(const StandardOperator& op);
+
+// The rank of the spherical tensor the operator is, or whose components a
+// Cartesian or ladder form combines: L of a multipole, 1 of a vector and its
+// forms, 0 of a scalar.
+int spherical_rank(const StandardOperator& op);
+
+// Whether the operator is a scalar whose elements are plain values (r^K,
+// p^2, N, H, J^2, L^2, S^2, l.s) rather than a spherical tensor (a
+// multipole, Y_0 included, or a vector and its forms).
+bool is_plain_scalar(const StandardOperator& op);
 
 // The components of the operator in the m-scheme: mu = -rank..rank of a
 // tensor of rank > 0; one component (written without mu) otherwise.

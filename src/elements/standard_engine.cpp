@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/selection_rules.hpp"
 #include "elements/block_merge.hpp"
 #include "exact/standard_elements.hpp"
 #include "support/parallel_for.hpp"
@@ -18,43 +19,10 @@ constexpr int rows_for_threads = 512;
 
 exact::Orbital orbital_of(const Orbit& o) { return {o.n - 1, o.l, 2 * o.jh - 1}; }
 exact::State state_of(const Orbit& o) { return {orbital_of(o), 2 * o.mh - 1}; }
-int quanta_of(const Orbit& o) { return 2 * (o.n - 1) + o.l; }
-
-bool triangle(int two_a, int two_b, int two_c) {
-  return two_c >= std::abs(two_a - two_b) && two_c <= two_a + two_b && (two_a + two_b + two_c) % 2 == 0;
-}
 
 // The rules between the orbitals of row and column, whatever their m.
 bool orbitals_allowed(const StandardOperator& op, const Orbit& a, const Orbit& b) {
-  const bool same_shell = a.n == b.n && a.l == b.l;
-  const bool same_orbital = same_shell && a.jh == b.jh;
-  const int quanta_apart = std::abs(quanta_of(a) - quanta_of(b));
-  switch (op.kind) {
-    case StandardKind::multipole: {
-      const int two_rank = 2 * op.rank;
-      if ((a.l + b.l + op.rank) % 2 != 0 || !triangle(2 * a.l, 2 * b.l, two_rank)) return false;
-      if (!triangle(2 * a.jh - 1, 2 * b.jh - 1, two_rank)) return false;
-      // r^K Y_L is a polynomial in x, y, z of degree K when K >= L and
-      // K - L is even: it moves at most K oscillator quanta.
-      const bool polynomial = op.power >= op.rank && (op.power - op.rank) % 2 == 0;
-      return !polynomial || quanta_apart <= op.power;
-    }
-    case StandardKind::radial:
-      // r^K with K even is a polynomial too; with K odd it couples every n.
-      return a.l == b.l && a.jh == b.jh && (op.power % 2 != 0 || quanta_apart <= op.power);
-    case StandardKind::momentum_squared:
-      return a.l == b.l && a.jh == b.jh && quanta_apart <= 2;
-    case StandardKind::vector:
-    case StandardKind::cartesian:
-      // J keeps j; L and S may change it within the shell.
-      return op.vector == AngularMomentum::j ? same_orbital : same_shell;
-    case StandardKind::quanta:
-    case StandardKind::hamiltonian:
-    case StandardKind::square:
-    case StandardKind::spin_orbit:
-      return same_orbital;
-  }
-  return false;
+  return may_connect(op, a.n - 1, a.l, 2 * a.jh - 1, b.n - 1, b.l, 2 * b.jh - 1);
 }
 
 // The m - m' (doubled) a component or form connects.

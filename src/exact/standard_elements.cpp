@@ -81,7 +81,7 @@ double negated_if(bool negate, double x) { return negate && x != 0.0 ? -x : x; }
 // within the rank; a Cartesian or ladder form takes whichever it is.
 std::optional<int> component(const StandardOperator& op, int mu, const State& a, const State& b) {
   const int difference = (a.two_m - b.two_m) / 2;
-  const int rank = angular_rank(op);
+  const int rank = spherical_rank(op);
   if (std::abs(difference) > rank) return std::nullopt;
   if (op.kind != StandardKind::cartesian && difference != (rank == 0 ? 0 : mu)) return std::nullopt;
   return difference;
@@ -112,9 +112,9 @@ struct StandardElements::Caches {
     if (x.sum.is_zero()) return {};
     // Edmonds' reduced element of a scalar is sqrt(2j + 1) times its value;
     // the other convention divides a tensor's by sqrt(2j + 1) of the bra.
-    if (is_scalar(op) && convention == Convention::edmonds) {
+    if (is_plain_scalar(op) && convention == Convention::edmonds) {
       x.sum = x.sum * Surd::sqrt_of(a.two_j + 1);
-    } else if (!is_scalar(op) && convention == Convention::clebsch) {
+    } else if (!is_plain_scalar(op) && convention == Convention::clebsch) {
       x.sum = x.sum * Surd::sqrt_of(mpq_class(mpz_class(1), mpz_class(a.two_j + 1)));
     }
     return x;
@@ -198,14 +198,14 @@ ExactNumber StandardElements::m_scheme_exact(const StandardOperator& op, int mu,
   require_state(a);
   require_state(b);
   const bool flip = phase_flips(a.orbital, b.orbital, form.phase);
-  if (is_scalar(op)) {
+  if (is_plain_scalar(op)) {
     if (a.two_m != b.two_m) return {};
     return negated_if(flip, caches_->reduced_exact(op, a.orbital, b.orbital, form.length_factor, Convention::clebsch));
   }
   const std::optional<int> q = component(op, mu, a, b);
   if (!q) return {};
   const Surd factor = op.kind == StandardKind::cartesian ? cartesian_factor(op.form, *q) : Surd::rational(1);
-  const int two_rank = 2 * angular_rank(op);
+  const int two_rank = 2 * spherical_rank(op);
   const Surd projection = three_j(a.orbital.two_j, two_rank, b.orbital.two_j, -a.two_m, 2 * *q, b.two_m);
   if (factor.is_zero() || projection.is_zero()) return {};
   ExactNumber x = caches_->reduced_exact(op, a.orbital, b.orbital, form.length_factor, Convention::edmonds);
@@ -220,7 +220,7 @@ double StandardElements::m_scheme(const StandardOperator& op, int mu, const Stat
   require_state(a);
   require_state(b);
   const bool flip = phase_flips(a.orbital, b.orbital, form.phase);
-  if (is_scalar(op)) {
+  if (is_plain_scalar(op)) {
     if (a.two_m != b.two_m) return 0.0;
     return negated_if(flip, caches_->reduced(op, a.orbital, b.orbital, form.length_factor, Convention::clebsch));
   }
@@ -232,7 +232,8 @@ double StandardElements::m_scheme(const StandardOperator& op, int mu, const Stat
   OperatorFactors& table = caches_->table(op, form.length_factor);
   Approximation x = table.approximation(a.orbital, b.orbital);
   if (x.is_zero()) return 0.0;
-  const Approximation projection = caches_->three_j_of(a.orbital.two_j, angular_rank(op), b.orbital.two_j, a.two_m, *q);
+  const Approximation projection =
+      caches_->three_j_of(a.orbital.two_j, spherical_rank(op), b.orbital.two_j, a.two_m, *q);
   if (projection.is_zero()) return 0.0;
   x = x * projection;
   if (op.kind == StandardKind::cartesian) {

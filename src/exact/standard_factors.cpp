@@ -88,47 +88,6 @@ mpq_class spin_orbit_value(int l, int two_j) {
 
 }  // namespace
 
-bool is_scalar(const StandardOperator& op) {
-  switch (op.kind) {
-    case StandardKind::multipole:
-    case StandardKind::vector:
-    case StandardKind::cartesian:
-      return false;
-    default:
-      return true;
-  }
-}
-
-int angular_rank(const StandardOperator& op) {
-  switch (op.kind) {
-    case StandardKind::multipole:
-      return op.rank;
-    case StandardKind::vector:
-    case StandardKind::cartesian:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-bool may_connect(const StandardOperator& op, int n1, int l1, int two_j1, int n2, int l2, int two_j2) {
-  const int two_rank = 2 * angular_rank(op);
-  if (std::abs(two_j1 - two_j2) > two_rank || two_j1 + two_j2 < two_rank) return false;
-  switch (op.kind) {
-    case StandardKind::multipole:
-      return !is_odd(l1 + op.rank + l2) && std::abs(l1 - l2) <= op.rank && l1 + l2 >= op.rank;
-    case StandardKind::radial:
-    case StandardKind::momentum_squared:
-      return l1 == l2;
-    case StandardKind::vector:
-    case StandardKind::cartesian:
-      // L and S change j, J does not (the rank already allows it).
-      return n1 == n2 && l1 == l2 && (op.vector != AngularMomentum::j || two_j1 == two_j2);
-    default:
-      return n1 == n2 && l1 == l2;
-  }
-}
-
 ExactNumber radial_factor(const StandardOperator& op, int n1, int l1, int n2, int l2) {
   switch (op.kind) {
     case StandardKind::multipole:

@@ -7,26 +7,12 @@
 // forms) the angular factor is Edmonds' reduced element of its angular
 // part; of a scalar it is the plain value, the same for every m.
 
+#include "core/selection_rules.hpp"
 #include "core/standard_operator.hpp"
 #include "exact/exact_number.hpp"
 #include "exact/surd.hpp"
 
 namespace spme::exact {
-
-// Whether the operator is a scalar whose elements are plain values (r^K,
-// p^2, N, H, J^2, L^2, S^2, l.s), rather than a spherical tensor (a
-// multipole, Y_0 included, or a vector and its Cartesian and ladder forms).
-bool is_scalar(const StandardOperator& op);
-
-// The rank of the spherical tensor: L of a multipole, 1 of a vector and of
-// its Cartesian and ladder forms, 0 of a scalar.
-int angular_rank(const StandardOperator& op);
-
-// False when every element between orbitals (n1 l1 j1) and (n2 l2 j2) is
-// zero by a selection rule that costs nothing to check (the deltas of n, l
-// and j, the triangle of j1, j2 and the rank, the parity of a multipole);
-// true does not promise a non-zero element.
-bool may_connect(const StandardOperator& op, int n1, int l1, int two_j1, int n2, int l2, int two_j2);
 
 // <n1 l1| radial part |n2 l2>: the radial integral of r^K for a multipole
 // and for r^K (the latter only within one l), the closed form of p^2, 2n + l
