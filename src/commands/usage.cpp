@@ -277,7 +277,8 @@ What to compute:
                       r^K scaled by B^K, of p^2 by B^-2, exactly
   --threshold X       keep elements of magnitude X or more, for every
                       operator (default 1e-10, and 1e-7 for R, as the batch
-                      run); 0 keeps every element that is not zero
+                      run; 0 for the standard operators); 0 keeps every
+                      element that is not zero
   --threads N         threads of the pair loop, 1 to 1024 (default: every
                       core); no more are started than there are blocks of
                       16 rows (a set below 1024 orbits runs on one); the

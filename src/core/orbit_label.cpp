@@ -31,8 +31,10 @@ std::optional<int> orbital_momentum(char letter) {
   return static_cast<int>(at);
 }
 
-std::string orbit_label(const Orbit& orbit) {
-  return std::to_string(orbit.n - 1) + letter_of(orbit.l) + half_of(orbit.jh) + " m=" + half_of(orbit.mh);
+std::string orbital_label(const Orbit& orbit) {
+  return std::to_string(orbit.n - 1) + letter_of(orbit.l) + half_of(orbit.jh);
 }
+
+std::string orbit_label(const Orbit& orbit) { return orbital_label(orbit) + " m=" + half_of(orbit.mh); }
 
 }  // namespace spme

@@ -21,4 +21,7 @@ std::optional<int> orbital_momentum(char letter);
 // shows as "(l=-1)".
 std::string orbit_label(const Orbit& orbit);
 
+// The orbital alone, without m, as the j-scheme names its basis: "0d5/2".
+std::string orbital_label(const Orbit& orbit);
+
 }  // namespace spme

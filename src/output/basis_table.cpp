@@ -1,6 +1,7 @@
 #include "output/basis_table.hpp"
 
 #include "core/orbit_label.hpp"
+#include "output/component_name.hpp"
 #include "text/number_text.hpp"
 
 namespace spme {
@@ -29,7 +30,7 @@ std::string basis_csv(const ComputedRun& run) {
       out.append(std::to_string(set.set)).append(",").append(source).append(",");
       out.append(std::to_string(k + 1));
       for (const int quantum : {o.n, o.l, o.jh, o.mh}) out.append(",").append(std::to_string(quantum));
-      out.append(",").append(csv_field(orbit_label(o))).append(",");
+      out.append(",").append(csv_field(basis_label(o, run.scheme))).append(",");
       append_shortest_text(out, signed_projection(o));
       out.append("\n");
     }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/orbit_label.hpp"
 #include "elements/computed.hpp"
 
 namespace spme {
@@ -40,6 +41,11 @@ inline const char* radial_phase_name(RadialPhase phase) {
 
 inline const char* convention_name(Convention convention) {
   return convention == Convention::edmonds ? "edmonds" : "clebsch";
+}
+
+// The label of a basis entry: the state, or in the j-scheme the orbital.
+inline std::string basis_label(const Orbit& orbit, Scheme scheme) {
+  return scheme == Scheme::j ? orbital_label(orbit) : orbit_label(orbit);
 }
 
 // What the stored elements of a matrix are.

@@ -160,7 +160,7 @@ class Writer {
   std::string target_;
 };
 
-void write_basis(const Writer& out, hid_t set_group, const ComputedSet& set) {
+void write_basis(const Writer& out, hid_t set_group, const ComputedSet& set, Scheme scheme) {
   const Handle basis = out.group(set_group, "basis");
   std::vector<int> index, n, l, jh, mh;
   std::vector<std::string> labels;
@@ -172,7 +172,7 @@ void write_basis(const Writer& out, hid_t set_group, const ComputedSet& set) {
     l.push_back(orbit.l);
     jh.push_back(orbit.jh);
     mh.push_back(orbit.mh);
-    labels.push_back(orbit_label(orbit));
+    labels.push_back(basis_label(orbit, scheme));
     projections.push_back(signed_projection(orbit));
   }
   out.dataset(basis.get(), "index", index);
@@ -250,9 +250,12 @@ void write_hdf5(const ComputedRun& run, const std::filesystem::path& file, Exist
       out.attribute(group.get(), "set", static_cast<long long>(set.set));
       out.attribute(group.get(), "source", set.source);
       out.attribute(group.get(), "orbits", static_cast<long long>(set.orbits.size()));
-      out.attribute(group.get(), "radial_phase", set.radial_phase ? 1LL : 0LL);
-      out.attribute(group.get(), "sx_only", set.sx_only ? 1LL : 0LL);
-      write_basis(out, group.get(), set);
+      // The batch run's flags; the standard operators' phase is the file's.
+      if (run.scheme == Scheme::half) {
+        out.attribute(group.get(), "radial_phase", set.radial_phase ? 1LL : 0LL);
+        out.attribute(group.get(), "sx_only", set.sx_only ? 1LL : 0LL);
+      }
+      write_basis(out, group.get(), set, run.scheme);
       for (const ComputedOperator& op : set.operators) write_operator(out, group.get(), set, op);
     }
     out.checked_status(H5Fflush(root, H5F_SCOPE_GLOBAL), "complete the file");

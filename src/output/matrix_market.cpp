@@ -66,8 +66,11 @@ std::string header(const ComputedRun& run, const ComputedSet& set, const Compute
     text.append(" in basis.csv (indices from 1). Oscillator length ").append(shortest_text(run.length));
     text.append(" fm (docs/conventions.md).\n");
   }
-  text.append("% Radial phase (-1)^(n_row + n_column): ").append(set.radial_phase ? "on" : "off");
-  text.append(". Entries of magnitude below ").append(shortest_text(op.threshold)).append(" are left out.\n");
+  if (run.scheme == Scheme::half)
+    text.append("% Radial phase (-1)^(n_row + n_column): ").append(set.radial_phase ? "on" : "off").append(". ");
+  else
+    text.append("% ");
+  text.append("Entries of magnitude below ").append(shortest_text(op.threshold)).append(" are left out.\n");
   text.append("% Values are the shortest decimals that read back as the same doubles;");
   text.append(" NaN, Infinity and -Infinity stand for values that are not finite.\n");
   text.append(size).append(" ").append(size).append(" ").append(std::to_string(op.elements.size())).append("\n");

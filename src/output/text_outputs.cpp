@@ -41,25 +41,28 @@ class Buffered {
 
 const char* value_kind_name(ValueKind kind) { return kind == ValueKind::legacy ? "legacy" : "exact"; }
 
-void append_orbit_json(std::string& out, const Orbit& o) {
+void append_orbit_json(std::string& out, const Orbit& o, Scheme scheme) {
   out.append("{\"n\": ").append(std::to_string(o.n));
   out.append(", \"l\": ").append(std::to_string(o.l));
   out.append(", \"jh\": ").append(std::to_string(o.jh));
   out.append(", \"mh\": ").append(std::to_string(o.mh));
-  out.append(", \"label\": ").append(json_string(orbit_label(o)));
+  out.append(", \"label\": ").append(json_string(basis_label(o, scheme)));
   out.append(", \"projection\": ");
   append_json_number(out, signed_projection(o));
   out.append("}");
 }
 
-void write_set_json(Buffered& b, const ComputedSet& set, const std::string& indent) {
+void write_set_json(Buffered& b, const ComputedSet& set, const std::string& indent, Scheme scheme) {
   const std::string in1 = indent + "  ";
   const std::string in2 = in1 + "  ";
   std::string& out = b.text();
   out.append("{\n").append(in1).append("\"set\": ").append(std::to_string(set.set));
   out.append(",\n").append(in1).append("\"source\": ").append(json_string(set.source));
-  out.append(",\n").append(in1).append("\"radial_phase\": ").append(set.radial_phase ? "true" : "false");
-  out.append(",\n").append(in1).append("\"sx_only\": ").append(set.sx_only ? "true" : "false");
+  // The batch run's flags; the standard operators' phase is the run's.
+  if (scheme == Scheme::half) {
+    out.append(",\n").append(in1).append("\"radial_phase\": ").append(set.radial_phase ? "true" : "false");
+    out.append(",\n").append(in1).append("\"sx_only\": ").append(set.sx_only ? "true" : "false");
+  }
   out.append(",\n").append(in1).append("\"orbits\": ");
   if (set.orbits.empty())
     out.append("[]");
@@ -67,7 +70,7 @@ void write_set_json(Buffered& b, const ComputedSet& set, const std::string& inde
     out.append("[\n");
     for (std::size_t k = 0; k < set.orbits.size(); ++k) {
       out.append(in2);
-      append_orbit_json(out, set.orbits[k]);
+      append_orbit_json(out, set.orbits[k], scheme);
       out.append(k + 1 < set.orbits.size() ? ",\n" : "\n");
       b.maybe_flush();
     }
@@ -214,7 +217,7 @@ void write_elements_json(const ComputedRun& run, const ByteSink& sink) {
     out.append(",\n      \"sets\": [\n");
     for (std::size_t s = k; s < end; ++s) {
       out.append("        ");
-      write_set_json(b, run.sets[s], "        ");
+      write_set_json(b, run.sets[s], "        ", run.scheme);
       out.append(s + 1 < end ? ",\n" : "\n");
     }
     out.append("      ]\n    }");
