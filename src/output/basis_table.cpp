@@ -22,7 +22,18 @@ std::string csv_field(const std::string& text) {
 }  // namespace
 
 std::string basis_csv(const ComputedRun& run) {
-  std::string out = "set,source,index,n,l,jh,mh,label,projection\n";
+  // The standard operators' elements: the scheme and conventions they were
+  // computed in, on every line after the batch run's columns, so that the
+  // CSV pair says all the other formats say.
+  const bool standard = run.scheme != Scheme::half;
+  std::string conventions;
+  if (standard) {
+    conventions.append(",").append(scheme_name(run.scheme)).append(",").append(radial_phase_name(run.radial_phase));
+    conventions.append(",").append(run.scheme == Scheme::j ? convention_name(run.convention) : "").append(",");
+    append_shortest_text(conventions, run.length);
+  }
+  std::string out = "set,source,index,n,l,jh,mh,label,projection";
+  out.append(standard ? ",scheme,radial_phase,convention,oscillator_length\n" : "\n");
   for (const ComputedSet& set : run.sets) {
     const std::string source = csv_field(set.source);
     for (std::size_t k = 0; k < set.orbits.size(); ++k) {
@@ -32,7 +43,7 @@ std::string basis_csv(const ComputedRun& run) {
       for (const int quantum : {o.n, o.l, o.jh, o.mh}) out.append(",").append(std::to_string(quantum));
       out.append(",").append(csv_field(basis_label(o, run.scheme))).append(",");
       append_shortest_text(out, signed_projection(o));
-      out.append("\n");
+      out.append(conventions).append("\n");
     }
   }
   return out;

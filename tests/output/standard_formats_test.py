@@ -257,8 +257,10 @@ def check_run(report, where, outputs, scheme, phase, convention, ops, expected, 
                 if text is not None and not so.shortest(text):
                     report.fail(f"{at}: {key} {rc}: {text!r} is not the shortest decimal of its double")
         # what the file records of the run
-        if fmt in ("json", "hdf5"):
+        if fmt in ("csv", "mtx", "json", "hdf5"):
             want_meta = {"values": "exact", "scheme": scheme, "radial_phase": phase, "oscillator_length": 1.0}
+            if fmt in ("csv", "mtx"):
+                del want_meta["values"]  # the basis companion records the scheme and conventions only
             if scheme == "j":
                 want_meta["convention"] = convention
             got_meta = {k: out.meta.get(k) for k in ("values", "scheme", "radial_phase", "convention",

@@ -146,7 +146,8 @@ def run_spme(spme, args, out, fmt):
 # CSV: PATH and its basis companion PATH.basis.csv (".csv" replaced).
 
 CSV_HEADER = ["set", "operator", "mu", "row", "column", "value"]
-BASIS_HEADER = ["set", "source", "index", "n", "l", "jh", "mh", "label", "projection"]
+BASIS_HEADER = ["set", "source", "index", "n", "l", "jh", "mh", "label", "projection",
+                "scheme", "radial_phase", "convention", "oscillator_length"]
 
 
 def read_basis_csv(path, out):
@@ -162,6 +163,14 @@ def read_basis_csv(path, out):
             raise Malformed(f"{path}: line {k + 1}: set {record['set']} index {record['index']}")
         out.basis.append(state_of(record["n"], record["l"], record["jh"], record["mh"]))
         out.meta.setdefault("labels", []).append(record["label"])
+        # The run's scheme and conventions, the same on every line.
+        run = {"scheme": record["scheme"], "radial_phase": record["radial_phase"],
+               "oscillator_length": float(record["oscillator_length"])}
+        if record["convention"]:
+            run["convention"] = record["convention"]
+        for key, value in run.items():
+            if out.meta.setdefault(key, value) != value:
+                raise Malformed(f"{path}: line {k + 1}: {key} {value!r} after {out.meta[key]!r}")
 
 
 def read_csv(path):
