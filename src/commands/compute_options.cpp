@@ -47,6 +47,10 @@ void resolve_scheme(ComputeOptions& o, std::optional<Scheme> scheme, bool projec
   if (o.standard.empty()) {
     if (scheme && *scheme != Scheme::half)
       throw UsageError("--scheme m and j compute the standard operators: name them with --ops (e.g. --ops r^2Y_2,J)");
+    if (o.projections == Projections::all && !o.deck)
+      throw UsageError(
+          "--projections all: the batch run's operators are made for m > 0 only; name standard operators "
+          "(e.g. --ops r^2Y_2) for every projection");
     if (standard_only)
       throw UsageError(std::string(standard_only) + " applies to the standard operators (--ops r^2Y_2, ...)");
     if (convention_given) throw UsageError("--convention applies to the j-scheme of the standard operators");

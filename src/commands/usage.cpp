@@ -244,7 +244,9 @@ The sets:
   --file FILE         one set from a basis file (repeatable; sets in order)
   --projections positive|all
                       the m of each shell from the notation: m > 0
-                      (default) or every m
+                      (default) or every m (the default of the m-scheme;
+                      refused with the batch run's operators, made for
+                      m > 0 only)
   --deck DIR          the four sets and header flags of DIR/tamu.dat for the
                       ten pass-one operators and of DIR/tamur.dat for R,
                       read exactly as the batch run reads them

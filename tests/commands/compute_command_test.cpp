@@ -274,6 +274,9 @@ namespace {
 
 // A basis in the notation gives the elements of the decks spme deck writes
 // for it, byte for byte: one set, so the same lines in the same order.
+// With every projection the decks still hold the states and compute --deck
+// reads them as the run does, but the notation refuses to make the batch
+// run's operators, whose formulas are made for m > 0, over negative m.
 TEST(ComputeBases, NotationGivesTheElementsOfItsDecks) {
   const std::vector<std::string> bases = {"'N=2' --projections all", "0p", "'0d5/2 1s1/2 0d3/2' --phase",
                                           "0f7/2 --projections all --spin-extent"};
@@ -282,10 +285,20 @@ TEST(ComputeBases, NotationGivesTheElementsOfItsDecks) {
     const auto deck = run_in_dir(dir.path(), "deck " + basis);
     ASSERT_EQ(deck.status, 0) << basis << ": " << deck.err;
     const auto from_deck = run_in_dir(dir.path(), "compute --deck .");
+    ASSERT_EQ(from_deck.status, 0) << basis << ": " << from_deck.err;
+    EXPECT_GT(from_deck.out.size(), 100u) << basis;
     const auto from_notation = run_in_dir(dir.path(), "compute " + basis);
+    if (basis.find("--projections all") != std::string::npos) {
+      EXPECT_EQ(from_notation.status, 1) << basis;
+      EXPECT_EQ(from_notation.err.rfind("spme: compute: --projections all: the batch run's operators are made for "
+                                        "m > 0 only",
+                                        0),
+                0u)
+          << from_notation.err;
+      continue;
+    }
     ASSERT_EQ(from_notation.status, 0) << basis << ": " << from_notation.err;
     EXPECT_EQ(from_deck.out, from_notation.out) << basis;
-    EXPECT_GT(from_notation.out.size(), 100u) << basis;
   }
 }
 
@@ -467,11 +480,11 @@ TEST(ComputeOutput, FileSizeLimitLeavesTheEarlierPairAsItWas) {
   ASSERT_EQ(run_in_dir(dir.path(), "compute 0s -o out.csv").status, 0);
   const auto before = files_under(dir.path());
   ASSERT_EQ(before.size(), 2u);
-  // 8 blocks of 512 bytes: room for the basis of N<=3 (40 orbits), not for
+  // 8 blocks of 512 bytes: room for the basis of N<=4 (35 orbits), not for
   // its elements.
   const auto result = run_in_dir(dir.path(),
                                  "-c \"ulimit -f 8; exec '" + std::string(SPME_EXECUTABLE) +
-                                     "' compute 'N<=3' --projections all -o out.csv --force\"",
+                                     "' compute 'N<=4' -o out.csv --force\"",
                                  "/bin/sh");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("spme: out.csv: cannot write", 0), 0u) << result.err;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -68,12 +70,21 @@ double library_value(spme::exact::ExactElements& exact, const std::string& op, c
 // opposite parities.
 TEST(ComputeExact, EveryElementIsTheLibrarysCorrectlyRoundedValue) {
   ScratchDir dir;
-  const auto exact_run =
-      run_in_dir(dir.path(), "compute '0s 0p 1s 0d 0f' --projections all --threshold 0 --output out.csv");
+  // Every m of the shells 0s 0p 1s 0d 0f, as a basis file (n from 1, l, jh,
+  // mh decreasing within each j): the decks may hold negative m too.
+  std::string basis;
+  for (const auto& [n, l] : std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {2, 0}, {1, 2}, {1, 3}}) {
+    for (int jh = l + 1; jh >= std::max(1, l); --jh)
+      for (int mh = jh; mh >= 1 - jh; --mh)
+        basis += std::to_string(n) + ' ' + std::to_string(l) + ' ' + std::to_string(jh) + ' ' + std::to_string(mh) +
+                 '\n';
+  }
+  write_file(dir / "every_m.basis", basis);
+  const auto exact_run = run_in_dir(dir.path(), "compute --file every_m.basis --threshold 0 --output out.csv");
   ASSERT_EQ(exact_run.status, 0) << exact_run.err;
-  const auto legacy_run = run_in_dir(dir.path(), "compute '0s 0p 1s 0d 0f' --projections all --values legacy");
+  const auto legacy_run = run_in_dir(dir.path(), "compute --file every_m.basis --values legacy");
   ASSERT_EQ(legacy_run.status, 0) << legacy_run.err;
-  const auto default_run = run_in_dir(dir.path(), "compute '0s 0p 1s 0d 0f' --projections all --values exact");
+  const auto default_run = run_in_dir(dir.path(), "compute --file every_m.basis --values exact");
   EXPECT_EQ(default_run.out.empty(), false);
 
   std::vector<spme::Orbit> orbits;
