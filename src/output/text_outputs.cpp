@@ -8,12 +8,10 @@
 #include "core/orbit_label.hpp"
 #include "core/signed_projection.hpp"
 #include "output/component_name.hpp"
+#include "support/parallel_for.hpp"
 #include "text/csv_line.hpp"
 #include "text/json_text.hpp"
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 namespace spme {
 namespace {
@@ -173,15 +171,10 @@ void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int thread
         text.append(last_text).push_back('\n');
       }
     };
-#ifdef _OPENMP
-    // No more threads than pieces in the window: none started without work.
-    const int team = std::min(threads > 0 ? threads : omp_get_max_threads(), count);
-#pragma omp parallel for schedule(static, 1) num_threads(team) if (team > 1 && count > 1 && pieces.size() > window)
-    for (int k = 0; k < count; ++k) render(k);
-#else
-    (void)threads;
-    for (int k = 0; k < count; ++k) render(k);
-#endif
+    // No more threads than pieces in the window: none started without
+    // work, and none for a run of one window.
+    const int team = std::min(threads > 0 ? threads : default_thread_count(), count);
+    parallel_for(count, pieces.size() > window ? team : 1, render);
     for (int k = 0; k < count; ++k) sink(texts[static_cast<std::size_t>(k)]);
   }
 }
