@@ -53,4 +53,8 @@ std::vector<BasisEntry> read_basis_entries(const std::string& path);
 // or (`from_file`) the name of a basis file. Throws BasisError.
 std::vector<Orbit> read_basis(std::string_view operand, bool from_file, Projections projections);
 
+// The j-scheme's basis of `orbits`: the first orbit of each orbital n l j,
+// in the order of their first appearance. Its mh stands for no projection.
+std::vector<Orbit> one_orbit_per_orbital(const std::vector<Orbit>& orbits);
+
 }  // namespace spme
