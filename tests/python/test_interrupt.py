@@ -1,14 +1,19 @@
-"""A long computation stops at Ctrl-C: SIGINT sent to a Python process
-inside spme.matrix raises KeyboardInterrupt there within moments, long
-before the computation would have ended, and the interpreter goes on."""
+"""Long computations: they leave the interpreter's lock to other threads
+while they run, and stop at Ctrl-C: SIGINT sent to a Python process inside
+spme.matrix raises KeyboardInterrupt there within moments, long before the
+computation would have ended, and the interpreter goes on."""
 
 import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 import pytest
+
+import spme
+from conftest import assert_same_matrix
 
 SCRIPT = r"""
 import sys, time
@@ -52,3 +57,17 @@ def test_sigint_raises_keyboard_interrupt_and_the_interpreter_goes_on(scheme, op
     assert answered < 3.0, f"{answered:.2f} s from SIGINT to KeyboardInterrupt"
     assert rest == "usable 6\n"
     assert process.returncode == 0, errors
+
+
+def test_other_threads_run_while_a_matrix_is_computed():
+    basis = spme.basis("N<=60", scheme="half", projections="all")
+    result = {}
+    worker = threading.Thread(target=lambda: result.update(matrix=spme.matrix(basis, "Y2", threads=1)))
+    worker.start()
+    turns = 0
+    while worker.is_alive():
+        turns += 1  # runs only while the worker does not hold the lock
+        time.sleep(0.001)
+    worker.join()
+    assert turns > 100, f"{turns} turns of the main thread during the computation"
+    assert_same_matrix(result["matrix"], spme.matrix(basis, "Y2"))

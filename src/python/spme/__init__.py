@@ -47,3 +47,9 @@ from ._read import Output, read
 
 __version__ = _spme.version
 __all__ = ["Basis", "Output", "basis", "basis_from_deck", "basis_from_file", "matrix", "read", "reduced"]
+
+# Named as users reach them (spme.Basis, not spme._basis.Basis), in help()
+# and in the repr of what they make.
+for _name in __all__:
+    globals()[_name].__module__ = __name__
+del _name

@@ -1,13 +1,11 @@
 """The outputs of `spme compute` read back into the objects spme.matrix
 makes: every format (CSV with its basis companion, JSON, a Matrix Market
 directory, HDF5), each with the readers other programs use (csv, json,
-scipy.io.mmread, h5py)."""
+scipy.io.mmread, h5py), imported when a file needs them: `import spme`
+stays quick."""
 
 import collections.abc
-import csv
-import json
 import os
-import re
 
 from . import _arguments as check
 from . import _spme
@@ -31,15 +29,15 @@ class Output(collections.abc.Mapping):
     of the standard ones. A CSV has lines for elements only, so a matrix
     without any is missing from it (every other format holds it, empty).
 
-    out.bases      {set: Basis}: the basis of each set (with the
-                   half-basis' flags where the file records them: not in
-                   CSV, only the phase flag in Matrix Market). A deck pair (`spme
-                   compute --deck`) gives a set twice in CSV and JSON, from
-                   tamu.dat for Y0 .. SZ and from tamur.dat for R; then
+    out.bases      {set: Basis}: the basis of each set, with the
+                   half-basis' flags where the file records them (not in
+                   CSV, only the phase flag in Matrix Market). A deck pair
+                   (`spme compute --deck`) gives a set twice in CSV and JSON,
+                   from tamu.dat for Y0 .. SZ and from tamur.dat for R; then
                    out.bases holds tamu.dat's, and out.basis_of(key) the one
                    of each matrix.
     out.format     "csv", "json", "mtx" or "hdf5".
-    out.values     "exact" or "legacy".
+    out.values     "exact" or "legacy" (None in CSV, which does not say).
     out.scheme     "m", "j" or "half".
     out.radial_phase, out.convention, out.length
                    the standard operators' conventions where the file
@@ -151,6 +149,8 @@ def _basis(rows, scheme, source, set_number, phase_flag=False, spin_extent=False
 def _basis_groups(path):
     """The groups of consecutive rows of a basis table (a CSV basis
     companion or basis.csv) with one set and source: [(set, source, rows)]."""
+    import csv
+
     groups = []
     with open(path, newline="", encoding="utf-8") as file:
         table = csv.reader(file)
@@ -195,6 +195,8 @@ def _csv_scheme(standard, mus, names, groups, scheme):
 
 
 def _read_csv(path, scheme):
+    import csv
+
     companion = _companion(path)
     if not os.path.exists(companion):
         raise OSError(f"{companion}: no basis beside {path}; spme.read needs the basis companion that "
@@ -242,6 +244,8 @@ def _read_csv(path, scheme):
 
 
 def _read_json(path):
+    import json
+
     with open(path, encoding="utf-8") as file:
         try:
             document = json.load(file)
@@ -269,29 +273,44 @@ def _read_json(path):
     return output
 
 
-_MTX_OPERATOR = re.compile(r"^% spme \S+: operator (\S+) of set (\d+), values (\w+)(?:, component mu = (-?\d+))?$")
-_MTX_SCHEME = re.compile(r"^% Scheme (\w+): .*Radial phase (\w+)(?:, reduced elements \((\w+)\))?\.$")
-_MTX_LENGTH = re.compile(r"Oscillator length ([^ ]+?)(?: fm|\.?$)")
-_MTX_FLAG = re.compile(r"^% Radial phase \(-1\)\^\(n_row \+ n_column\): (on|off)\.")
+_MTX_PATTERNS = None
+
+
+def _mtx_patterns():
+    """The comment lines of a Matrix Market file of spme compute that name
+    the operator and set, the scheme, the oscillator length and the phase
+    flag, compiled on first use."""
+    global _MTX_PATTERNS
+    if _MTX_PATTERNS is None:
+        import re
+
+        _MTX_PATTERNS = (
+            re.compile(r"^% spme \S+: operator (\S+) of set (\d+), values (\w+)(?:, component mu = (-?\d+))?$"),
+            re.compile(r"^% Scheme (\w+): .*Radial phase (\w+)(?:, reduced elements \((\w+)\))?\.$"),
+            re.compile(r"Oscillator length ([^ ]+?)(?: fm|\.?$)"),
+            re.compile(r"^% Radial phase \(-1\)\^\(n_row \+ n_column\): (on|off)\."),
+        )
+    return _MTX_PATTERNS
 
 
 def _mtx_header(path):
     """The comment lines of a Matrix Market file of spme compute: the
     operator, set, mu, values, scheme and conventions they name."""
+    operator, scheme, length, flag = _mtx_patterns()
     found = {}
     with open(path, encoding="utf-8") as file:
         for line in file:
             if not line.startswith("%"):
                 break
             line = line.rstrip("\n")
-            if match := _MTX_OPERATOR.match(line):
+            if match := operator.match(line):
                 found["operator"], found["set"], found["values"] = match[1], int(match[2]), match[3]
                 found["mu"] = None if match[4] is None else int(match[4])
-            elif match := _MTX_SCHEME.match(line):
+            elif match := scheme.match(line):
                 found["scheme"], found["radial_phase"], found["convention"] = match[1], match[2], match[3]
-            elif match := _MTX_FLAG.match(line):
+            elif match := flag.match(line):
                 found["phase_flag"] = match[1] == "on"
-            if match := _MTX_LENGTH.search(line):
+            if match := length.search(line):
                 found["length"] = float(match[1])
     if "operator" not in found:
         raise ValueError(f"{path}: not a Matrix Market file of spme compute (no operator in its comments)")
