@@ -24,6 +24,6 @@ def test_the_example_runs_and_draws_its_figure(tmp_path):
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
     assert lines[0] == "12 ['0d5/2 m=5/2' '0d5/2 m=3/2' '0d5/2 m=1/2']"
-    assert lines[-1] == "(array([3.46846084, 3.51576958]), array([6, 4]))"
+    assert lines[-2:] == ["[3.443461 3.453461 3.463461 3.473461 3.483461 3.493461]", "True"]
     image = matplotlib.image.imread(tmp_path / "docs" / "quadrupole.png")
     assert image.shape[0] > 300 and image.shape[1] > 300
