@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/orbit.hpp"
+#include "core/standard_operator.hpp"
 #include "support/error.hpp"
 
 namespace spme {
@@ -34,6 +35,13 @@ std::vector<Orbit> parse_basis_notation(std::string_view notation, Projections p
 
 // The orbits of a basis file, in file order, validated. Throws BasisError.
 std::vector<Orbit> read_basis_file(const std::string& path);
+
+// The projections of a basis in `scheme` when none are asked for: every m
+// in the m-scheme, the decks' m > 0 in the half-basis and the j-scheme
+// (whose orbitals keep the first orbit of each).
+constexpr Projections default_projections(Scheme scheme) {
+  return scheme == Scheme::m ? Projections::all : Projections::positive;
+}
 
 // "positive" or "all", the values of the option --projections.
 std::optional<Projections> projections_named(std::string_view name);

@@ -33,9 +33,7 @@ ModuleBasis basis_from_notation(std::string_view notation, Scheme scheme, std::o
     throw std::invalid_argument(
         "projections applies to the m-scheme and the half-basis: the j-scheme has one orbital "
         "per n l j");
-  // As spme compute: every m in the m-scheme unless asked otherwise, the
-  // decks' half otherwise.
-  const Projections wanted = projections.value_or(scheme == Scheme::m ? Projections::all : Projections::positive);
+  const Projections wanted = projections.value_or(default_projections(scheme));
   ModuleBasis basis;
   basis.scheme = scheme;
   basis.origin = Origin::notation;
