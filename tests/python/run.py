@@ -23,6 +23,8 @@ if missing:
     print("missing for the Python tests: " + ", ".join(missing))
     sys.exit(1 if os.environ.get("SPME_REQUIRE_ALL") == "1" else 77)
 
+# The source tree gets no __pycache__ of the tests.
+sys.dont_write_bytecode = True
 import pytest  # noqa: E402
 
 here = os.path.dirname(os.path.abspath(__file__))
