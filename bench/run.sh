@@ -12,3 +12,5 @@ echo
 bench/compare_wall.sh build/bench
 echo
 bench/compute_wall.sh build/bench
+echo
+bench/python_wall.sh build/bench

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/orbit.hpp"
+#include "core/standard_operator.hpp"
 #include "support/error.hpp"
 
 namespace spme {
@@ -35,6 +36,13 @@ std::vector<Orbit> parse_basis_notation(std::string_view notation, Projections p
 // The orbits of a basis file, in file order, validated. Throws BasisError.
 std::vector<Orbit> read_basis_file(const std::string& path);
 
+// The projections of a basis in `scheme` when none are asked for: every m
+// in the m-scheme, the decks' m > 0 in the half-basis and the j-scheme
+// (whose orbitals keep the first orbit of each).
+constexpr Projections default_projections(Scheme scheme) {
+  return scheme == Scheme::m ? Projections::all : Projections::positive;
+}
+
 // "positive" or "all", the values of the option --projections.
 std::optional<Projections> projections_named(std::string_view name);
 
@@ -52,5 +60,9 @@ std::vector<BasisEntry> read_basis_entries(const std::string& path);
 // A basis as a command takes it for one set: the notation of one operand,
 // or (`from_file`) the name of a basis file. Throws BasisError.
 std::vector<Orbit> read_basis(std::string_view operand, bool from_file, Projections projections);
+
+// The j-scheme's basis of `orbits`: the first orbit of each orbital n l j,
+// in the order of their first appearance. Its mh stands for no projection.
+std::vector<Orbit> one_orbit_per_orbital(const std::vector<Orbit>& orbits);
 
 }  // namespace spme

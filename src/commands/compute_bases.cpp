@@ -1,13 +1,7 @@
 #include "commands/compute_bases.hpp"
 
-#include <algorithm>
-
-#include "core/orbit_label.hpp"
 #include "decks/deck.hpp"
-#include "elements/legacy_limits.hpp"
-#include "exact/physical_orbit.hpp"
-#include "records/unit_scope.hpp"
-#include "records/units.hpp"
+#include "elements/value_limits.hpp"
 #include "support/file_error.hpp"
 #include "support/paths.hpp"
 
@@ -25,42 +19,9 @@ bool wants_pass_one(const BatchOperatorSet& wanted) {
   return pass_one.any();
 }
 
-// What keeps an orbit from having values of the kind asked for: for legacy
-// values a physical orbit beyond their range of accuracy, for exact values
-// an orbit that is not a physical state.
-std::optional<std::string> values_problem(const Orbit& orbit, ValueKind values) {
-  if (values == ValueKind::legacy) return legacy_limit_problem(orbit);
-  if (auto reason = exact::why_not_exact(orbit)) {
-    std::string text = "no exact elements: ";
-    return text.append(*reason);
-  }
-  return std::nullopt;
-}
-
-// Refuses the first orbit without values of the kind asked for; `where`
-// gives the line and column of orbit k for the diagnostic.
-template <class Where>
-void check_limits(const ComputedSet& set, const std::string& source, ValueKind values, Where where) {
-  for (std::size_t k = 0; k < set.orbits.size(); ++k) {
-    const Orbit& orbit = set.orbits[k];
-    if (const auto problem = values_problem(orbit, values)) {
-      const auto [line, column] = where(k);
-      std::string text = "orbit ";
-      text.append(std::to_string(k + 1)).append(" (").append(orbit_label(orbit)).append(") of set ");
-      text.append(std::to_string(set.set)).append(": ").append(*problem);
-      throw BasisError(source, line, column, text);
-    }
-  }
-}
-
 void add_deck_sets(ComputedRun& run, const ComputeOptions& options, DeckKind kind) {
   const std::string file = path_in(*options.deck, deck_file_name(kind));
-  Deck deck;
-  {
-    units().open_input(1, InputUnit::open_file(file));
-    const UnitScope scope(1);
-    deck = read_deck(1, kind);
-  }
+  const Deck deck = read_deck_file(file, kind);
   if (deck.failure) throw *deck.failure;
   // The flag leaves SY and SZ out of every set: asking for them would give
   // nothing without a word.
@@ -77,26 +38,12 @@ void add_deck_sets(ComputedRun& run, const ComputeOptions& options, DeckKind kin
     set.radial_phase = deck.radial_phase();
     set.sx_only = deck.sx_only();
     set.wanted = operators_of(options.operators, kind == DeckKind::pass_two, kind == DeckKind::pass_one);
-    check_limits(set, file, options.values, [&](std::size_t k) {
+    require_values(set.orbits, set.set, file, options.values, [&](std::size_t k) {
       const FieldPlace place = orbit_field_place(read.orbit_record, static_cast<int>(k), OrbitField::whole);
       return std::pair<long, int>{place.record, place.columns.first};
     });
     run.sets.push_back(std::move(set));
   }
-}
-
-}  // namespace
-
-namespace {
-
-// The j-scheme's basis: the first orbit of each orbital n l j, in order.
-std::vector<Orbit> one_orbit_per_orbital(const std::vector<Orbit>& orbits) {
-  std::vector<Orbit> orbitals;
-  for (const Orbit& o : orbits) {
-    const auto same = [&](const Orbit& p) { return p.n == o.n && p.l == o.l && p.jh == o.jh; };
-    if (std::none_of(orbitals.begin(), orbitals.end(), same)) orbitals.push_back(o);
-  }
-  return orbitals;
 }
 
 }  // namespace
@@ -132,9 +79,10 @@ ComputedRun gather_sets(const ComputeOptions& options) {
     set.radial_phase = options.radial_phase;
     set.sx_only = options.sx_only;
     set.wanted = operators_of(options.operators, false, false);
-    check_limits(set, operand.is_file ? operand.text : std::string("basis"), options.values, [&](std::size_t at) {
-      return std::pair<long, int>{lines.empty() ? 0 : lines[at], 0};
-    });
+    require_values(set.orbits, set.set, operand.is_file ? operand.text : std::string("basis"), options.values,
+                   [&](std::size_t at) {
+                     return std::pair<long, int>{lines.empty() ? 0 : lines[at], 0};
+                   });
     run.sets.push_back(std::move(set));
   }
   return run;

@@ -80,8 +80,9 @@ void resolve_scheme(ComputeOptions& o, std::optional<Scheme> scheme, bool projec
     if (projections_given)
       throw UsageError("--projections applies to the m-scheme: the j-scheme has one orbital per n l j");
   }
-  // Every m from j down to -j, unless the notation's projections are asked for.
-  if (o.scheme == Scheme::m && !projections_given) o.projections = Projections::all;
+  // Every m from j down to -j in the m-scheme, unless the notation's
+  // projections are asked for.
+  if (!projections_given) o.projections = default_projections(o.scheme);
 }
 
 }  // namespace

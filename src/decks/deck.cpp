@@ -4,6 +4,7 @@
 
 #include "records/format.hpp"
 #include "records/record_io.hpp"
+#include "records/unit_scope.hpp"
 #include "records/units.hpp"
 
 namespace spme {
@@ -72,6 +73,12 @@ Deck read_deck(int unit, DeckKind kind) {
     deck.failure = failure;
   }
   return deck;
+}
+
+Deck read_deck_file(const std::string& path, DeckKind kind) {
+  units().open_input(1, InputUnit::open_file(path));
+  const UnitScope scope(1);
+  return read_deck(1, kind);
 }
 
 FieldPlace orbit_field_place(long first_record, int index, OrbitField field) {

@@ -50,6 +50,11 @@ struct Deck {
 // by record, and stops at the first read that would end the run.
 Deck read_deck(int unit, DeckKind kind);
 
+// Reads the deck file `path` as its pass does, on input unit 1 (closed
+// again before returning). Throws RecordError when the file cannot be
+// opened; a read that would end the run is the deck's `failure`.
+Deck read_deck_file(const std::string& path, DeckKind kind);
+
 // Fields of an orbit within its ten columns.
 enum class OrbitField { n, l, jh, mh, whole };
 

@@ -8,6 +8,7 @@
 #include "elements/legacy_limits.hpp"
 #include "elements/orbit_index.hpp"
 #include "elements/pair_values.hpp"
+#include "elements/row_progress.hpp"
 #include "exact/exact_elements.hpp"
 #include "support/parallel_for.hpp"
 
@@ -111,19 +112,16 @@ template <class Arithmetic>
 std::vector<OperatorLists> walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request) {
   const int n = static_cast<int>(plan.prepared.size());
   std::vector<OperatorLists> block_lists(static_cast<std::size_t>(plan.row_blocks));
-  long rows_done = 0;
+  RowProgress progress(request.on_progress, request.cancelled);
   parallel_for(plan.row_blocks, plan.threads, [&](int b) {
+    if (progress.stopped()) return;
     const int first = b * rows_per_block;
     const int last = std::min(n, first + rows_per_block);
     Arithmetic& arithmetic = arithmetics[static_cast<std::size_t>(loop_thread_number()) % arithmetics.size()];
     walk_rows(plan, arithmetic, first, last, block_lists[static_cast<std::size_t>(b)]);
-    if (request.on_progress) {
-      one_at_a_time([&] {
-        rows_done += last - first;
-        request.on_progress(rows_done);
-      });
-    }
+    progress.block_done(last - first);
   });
+  progress.throw_if_stopped();
   return block_lists;
 }
 

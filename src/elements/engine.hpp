@@ -38,6 +38,10 @@ struct ElementRequest {
   // Called now and then with the number of rows done so far (from any
   // thread, never two calls at once).
   std::function<void(long rows_done)> on_progress;
+  // Asked after each block of rows (from any thread, never two calls at
+  // once) whether to stop: once it answers true, no block begins and
+  // compute_elements throws Cancelled (elements/row_progress.hpp).
+  std::function<bool()> cancelled;
 };
 
 // The batch run's thresholds for every operator.

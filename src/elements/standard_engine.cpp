@@ -8,6 +8,7 @@
 
 #include "core/selection_rules.hpp"
 #include "elements/block_merge.hpp"
+#include "elements/row_progress.hpp"
 #include "exact/standard_elements.hpp"
 #include "support/parallel_for.hpp"
 
@@ -91,7 +92,9 @@ Plan make_plan(std::span<const Orbit> basis, const StandardRequest& request) {
       plan.outputs.push_back({k, 0, {}});
       continue;
     }
-    for (const int mu : components(op)) plan.outputs.push_back({k, mu, two_m_steps(op, mu)});
+    for (const int mu : components(op))
+      if (!request.component || !has_components(op) || *request.component == mu)
+        plan.outputs.push_back({k, mu, two_m_steps(op, mu)});
   }
 
   std::map<std::tuple<int, int, int>, std::size_t> orbital_index;
@@ -176,21 +179,18 @@ std::vector<ComputedOperator> compute_standard_elements(std::span<const Orbit> b
 
   std::vector<exact::StandardElements> arithmetics(static_cast<std::size_t>(plan.threads));
   std::vector<BlockLists> block_lists(static_cast<std::size_t>(plan.row_blocks), BlockLists(plan.outputs.size()));
-  long rows_done = 0;
+  RowProgress progress(request.on_progress, request.cancelled);
   parallel_for(plan.row_blocks, plan.threads, [&](int b) {
+    if (progress.stopped()) return;
     const int first = b * rows_per_block;
     const int last = std::min(n, first + rows_per_block);
     exact::StandardElements& elements =
         arithmetics[static_cast<std::size_t>(loop_thread_number()) % arithmetics.size()];
     BlockLists& lists = block_lists[static_cast<std::size_t>(b)];
     for (int row = first; row < last; ++row) walk_row(plan, request, basis, elements, row, lists);
-    if (request.on_progress) {
-      one_at_a_time([&] {
-        rows_done += last - first;
-        request.on_progress(rows_done);
-      });
-    }
+    progress.block_done(last - first);
   });
+  progress.throw_if_stopped();
   if (request.rounding) {
     for (const exact::StandardElements& e : arithmetics) *request.rounding += e.counts();
   }

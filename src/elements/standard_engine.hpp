@@ -9,6 +9,7 @@
 // makes zero are never visited.
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,12 +28,19 @@ struct StandardRequest {
   double length = 1.0;                          // the oscillator length B
   double threshold = 0.0;                       // smaller magnitudes are left out; zeros always
   int threads = 0;                              // 0: as many as the machine offers
+  // m-scheme: only this component mu of each operator with components
+  // (every component when empty).
+  std::optional<int> component;
   exact::RoundingCounts* rounding = nullptr;
   std::function<void(long rows_done)> on_progress;
+  // Asked after each block of rows whether to stop: once it answers true,
+  // no block begins and compute_standard_elements throws Cancelled
+  // (elements/row_progress.hpp).
+  std::function<bool()> cancelled;
 };
 
-// The elements of every component of every operator, in the order asked
-// for and mu increasing, each in row-major order with rows and columns from
+// The elements of every component of every operator (or of `component`
+// only), in the order asked for and mu increasing, each in row-major order with rows and columns from
 // 1. In the j-scheme the basis holds one orbit per orbital (its mh is not
 // read). Every orbit must be a physical state.
 std::vector<ComputedOperator> compute_standard_elements(std::span<const Orbit> basis, const StandardRequest& request);
