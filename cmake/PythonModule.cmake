@@ -5,9 +5,10 @@
 # or `Python module: disabled (why)`.
 #
 # Sets SPME_PYTHON_MODULE (ON when built) and defines spme_python_module()
-# for src/CMakeLists.txt. The libraries the module links are then compiled
-# position-independent (spme_folder asks SPME_PYTHON_MODULE), since a
-# shared module cannot take anything else.
+# for src/CMakeLists.txt. The module links the position-independent copies
+# of the libraries (spme_NAME_pic, which spme_folder makes when
+# SPME_PYTHON_MODULE is on), since a shared module cannot take anything
+# else; the program keeps its own.
 
 option(SPME_BUILD_PYTHON "Build the Python module spme when pybind11, NumPy and SciPy are found" ON)
 set(SPME_PYTHON_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The Python interpreter the module spme is built for")
@@ -64,14 +65,14 @@ function(spme_python_module name)
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${name} ${root}/${name} SYMBOLIC)
   list(TRANSFORM folder_DEPENDS PREPEND spme_)
+  list(TRANSFORM folder_DEPENDS APPEND _pic)
   list(TRANSFORM folder_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${name}/)
   set(package ${SPME_PYTHON_PATH}/spme)
   # Without pybind11's link-time optimisation, which would only lengthen
   # the link of a module whose work is in the libraries it links.
   pybind11_add_module(spme_python MODULE NO_EXTRAS ${folder_SOURCES})
   set_target_properties(spme_python PROPERTIES OUTPUT_NAME _spme LIBRARY_OUTPUT_DIRECTORY ${package}
-                                               CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
-                                               SPME_SHARED_GMP ON)
+                                               CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(spme_python PRIVATE ${root})
   target_link_libraries(spme_python PRIVATE ${folder_DEPENDS} spme_numerics spme_warnings)
   set(installed "")

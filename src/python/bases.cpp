@@ -33,6 +33,10 @@ ModuleBasis basis_from_notation(std::string_view notation, Scheme scheme, std::o
     throw std::invalid_argument(
         "projections applies to the m-scheme and the half-basis: the j-scheme has one orbital "
         "per n l j");
+  if (scheme == Scheme::half && projections == Projections::all)
+    throw std::invalid_argument(
+        "projections all: the batch run's operators are made for m > 0 only; the m-scheme holds every "
+        "projection (scheme=\"m\")");
   const Projections wanted = projections.value_or(default_projections(scheme));
   ModuleBasis basis;
   basis.scheme = scheme;

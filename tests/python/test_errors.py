@@ -29,6 +29,7 @@ HOSTILE = [
     (lambda: spme.basis("0p", projections="some"), ValueError, 'projections takes "all", "positive"'),
     (lambda: spme.basis("0p", projections=1), TypeError, "projections must be a str"),
     (lambda: spme.basis("0p", scheme="j", projections="all"), ValueError, "the j-scheme has one orbital"),
+    (lambda: spme.basis("0p", scheme="half", projections="all"), ValueError, "made for m > 0 only"),
     (lambda: spme.basis("0p", phase_flag=1), TypeError, "phase_flag must be a bool"),
     (lambda: spme.basis("0p", phase_flag=True), ValueError, "belong to the batch run's half-basis"),
     (lambda: spme.basis("N<=" + "9" * 40), ValueError, "beyond 100"),

@@ -19,7 +19,7 @@ SCRIPT = r"""
 import sys, time
 import spme
 scheme, operator, mu, threads = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-basis = spme.basis("N<=100", scheme=scheme, projections="all")
+basis = spme.basis("N<=100", scheme=scheme)
 print("ready", len(basis), flush=True)
 started = time.monotonic()
 try:
@@ -60,7 +60,7 @@ def test_sigint_raises_keyboard_interrupt_and_the_interpreter_goes_on(scheme, op
 
 
 def test_other_threads_run_while_a_matrix_is_computed():
-    basis = spme.basis("N<=60", scheme="half", projections="all")
+    basis = spme.basis("N<=80", scheme="half")
     result = {}
     worker = threading.Thread(target=lambda: result.update(matrix=spme.matrix(basis, "Y2", threads=1)))
     worker.start()

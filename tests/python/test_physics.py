@@ -169,7 +169,7 @@ def test_the_oscillator_length_scales_by_its_power(name, power):
 
 
 def test_a_half_basis_holds_the_lower_triangle():
-    half = spme.basis("N<=3", scheme="half", projections="all")
+    half = spme.basis("N<=3", scheme="half")
     for name in "Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ R".split():
         matrix = spme.matrix(half, name).tocoo()
         assert matrix.nnz > 0, name

@@ -30,8 +30,8 @@ CASES = [
                                             "--length", "2", "--radial-phase", "infinity"],
      dict(notation="N<=3", scheme="j"), dict(convention="clebsch", length=2.0, radial_phase="infinity")),
     ("half-basis, exact", ["N<=2", "--threshold", "0"], dict(notation="N<=2", scheme="half"), dict(threshold=0.0)),
-    ("half-basis, legacy, every m, phase flag", ["N<=3", "--values", "legacy", "--projections", "all", "--phase"],
-     dict(notation="N<=3", scheme="half", projections="all", phase_flag=True), dict(values="legacy")),
+    ("half-basis, legacy, phase flag", ["N<=3", "--values", "legacy", "--phase"],
+     dict(notation="N<=3", scheme="half", phase_flag=True), dict(values="legacy")),
     ("half-basis, spin extent", ["0f 1p", "--spin-extent", "--ops", "Y0,Y2,JX,JY,SX,R"],
      dict(notation="0f 1p", scheme="half", spin_extent=True), {}),
 ]

@@ -148,26 +148,38 @@ def _basis(rows, scheme, source, set_number, phase_flag=False, spin_extent=False
 
 def _basis_groups(path):
     """The groups of consecutive rows of a basis table (a CSV basis
-    companion or basis.csv) with one set and source: [(set, source, rows)]."""
+    companion or basis.csv) with one set and source: [(set, source, rows)],
+    and what the table records of the run: {} for the batch run's
+    operators, else the scheme, radial phase, convention and length that
+    the standard operators' tables give on every line."""
     import csv
 
+    batch_header = ["set", "source", "index", "n", "l", "jh", "mh", "label", "projection"]
+    standard_header = batch_header + ["scheme", "radial_phase", "convention", "oscillator_length"]
     groups = []
+    run = {}
     with open(path, newline="", encoding="utf-8") as file:
         table = csv.reader(file)
         header = next(table, None)
-        if header != ["set", "source", "index", "n", "l", "jh", "mh", "label", "projection"]:
+        if header not in (batch_header, standard_header):
             raise ValueError(f"{path}: not the basis table of spme compute")
         for number, fields in enumerate(table, start=2):
-            if len(fields) != 9:
-                raise ValueError(f"{path}:{number}: {len(fields)} fields, not 9")
+            if len(fields) != len(header):
+                raise ValueError(f"{path}:{number}: {len(fields)} fields, not {len(header)}")
             try:
                 set_number, n, l, jh, mh = (int(fields[k]) for k in (0, 3, 4, 5, 6))
             except ValueError:
                 raise ValueError(f"{path}:{number}: a quantum number is not a whole number") from None
+            if len(header) > len(batch_header):
+                here = {"scheme": fields[9], "radial_phase": fields[10], "convention": fields[11] or None,
+                        "length": float(fields[12])}
+                if run and here != run:
+                    raise ValueError(f"{path}:{number}: the scheme or conventions differ from the lines before")
+                run = here
             if not groups or groups[-1][:2] != (set_number, fields[1]):
                 groups.append((set_number, fields[1], []))
             groups[-1][2].append((n, l, jh, mh))
-    return groups
+    return groups, run
 
 
 def _companion(path):
@@ -201,7 +213,7 @@ def _read_csv(path, scheme):
     if not os.path.exists(companion):
         raise OSError(f"{companion}: no basis beside {path}; spme.read needs the basis companion that "
                       "`spme compute --output` writes")
-    groups = _basis_groups(companion)
+    groups, run = _basis_groups(companion)
     elements = {}
     with open(path, newline="", encoding="utf-8") as file:
         table = csv.reader(file)
@@ -224,8 +236,10 @@ def _read_csv(path, scheme):
             lists[0].append(row)
             lists[1].append(column)
             lists[2].append(_number(fields[-1], where))
+    if scheme is None and run:
+        scheme = run["scheme"]
     scheme = _csv_scheme(standard, [key[2] for key in elements], {key[1] for key in elements}, groups, scheme)
-    output = Output("csv", None, scheme)
+    output = Output("csv", None, scheme, run.get("radial_phase"), run.get("convention"), run.get("length"))
     bases = {}
     for set_number, source, rows in groups:
         bases.setdefault(set_number, []).append(_basis(rows, scheme, source, set_number))
@@ -321,7 +335,7 @@ def _read_matrix_market(directory):
     import scipy.io
 
     groups = {}
-    for set_number, source, rows in _basis_groups(os.path.join(directory, "basis.csv")):
+    for set_number, source, rows in _basis_groups(os.path.join(directory, "basis.csv"))[0]:
         if set_number in groups:
             raise ValueError(f"{directory}/basis.csv: set {set_number} is given twice")
         groups[set_number] = (source, rows)
@@ -368,8 +382,9 @@ def _read_hdf5(path):
             set_number = int(group.attrs["set"])
             table = group["basis"]
             rows = zip(*(table[field][()] for field in ("n", "l", "jh", "mh")))
-            basis = _basis(rows, scheme, _text(group.attrs["source"]), set_number, int(group.attrs["radial_phase"]),
-                           int(group.attrs["sx_only"]))
+            # The batch run's flags; a file of standard operators has none.
+            basis = _basis(rows, scheme, _text(group.attrs["source"]), set_number,
+                           int(group.attrs.get("radial_phase", 0)), int(group.attrs.get("sx_only", 0)))
             output.bases[set_number] = basis
             for op_name, op in group.items():
                 if op_name == "basis":
