@@ -128,33 +128,21 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        }},
       {"--scheme", true,
        [&](std::string_view v) {
-         if (v == "half")
-           scheme = Scheme::half;
-         else if (v == "m")
-           scheme = Scheme::m;
-         else if (v == "j")
-           scheme = Scheme::j;
-         else
-           throw UsageError("--scheme takes half, m or j");
+         scheme = scheme_named(v);
+         if (!scheme) throw UsageError("--scheme takes half, m or j");
        }},
       {"--radial-phase", true,
        [&](std::string_view v) {
-         if (v == "origin")
-           o.radial_phase_kind = RadialPhase::origin;
-         else if (v == "infinity")
-           o.radial_phase_kind = RadialPhase::infinity;
-         else
-           throw UsageError("--radial-phase takes origin or infinity");
+         const std::optional<RadialPhase> named = radial_phase_named(v);
+         if (!named) throw UsageError("--radial-phase takes origin or infinity");
+         o.radial_phase_kind = *named;
          standard_only = "--radial-phase";
        }},
       {"--convention", true,
        [&](std::string_view v) {
-         if (v == "edmonds")
-           o.convention = Convention::edmonds;
-         else if (v == "clebsch")
-           o.convention = Convention::clebsch;
-         else
-           throw UsageError("--convention takes edmonds or clebsch");
+         const std::optional<Convention> named = convention_named(v);
+         if (!named) throw UsageError("--convention takes edmonds or clebsch");
+         o.convention = *named;
          convention_given = true;
        }},
       {"--length", true,

@@ -1,6 +1,7 @@
 #include "core/standard_operator.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "core/operators.hpp"
@@ -72,7 +73,30 @@ std::string unknown(std::string_view name) {
   return text;
 }
 
+// The names of the values of an enumeration, in the order of its values.
+template <class Value, std::size_t count>
+std::optional<Value> value_named(const std::array<std::string_view, count>& names, std::string_view name) {
+  for (std::size_t k = 0; k < count; ++k)
+    if (names[k] == name) return static_cast<Value>(k);
+  return std::nullopt;
+}
+
+constexpr std::array<std::string_view, 3> scheme_names = {"half", "m", "j"};
+constexpr std::array<std::string_view, 2> radial_phase_names = {"origin", "infinity"};
+constexpr std::array<std::string_view, 2> convention_names = {"edmonds", "clebsch"};
+
 }  // namespace
+
+std::string_view name_of(Scheme scheme) { return scheme_names[static_cast<std::size_t>(scheme)]; }
+std::string_view name_of(RadialPhase phase) { return radial_phase_names[static_cast<std::size_t>(phase)]; }
+std::string_view name_of(Convention convention) { return convention_names[static_cast<std::size_t>(convention)]; }
+std::optional<Scheme> scheme_named(std::string_view name) { return value_named<Scheme>(scheme_names, name); }
+std::optional<RadialPhase> radial_phase_named(std::string_view name) {
+  return value_named<RadialPhase>(radial_phase_names, name);
+}
+std::optional<Convention> convention_named(std::string_view name) {
+  return value_named<Convention>(convention_names, name);
+}
 
 std::string name_of(const StandardOperator& op) {
   const std::string v(1, vector_letter(op.vector));

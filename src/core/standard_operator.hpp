@@ -32,6 +32,16 @@ enum class RadialPhase : std::uint8_t { origin, infinity };
 // divided by sqrt(2j + 1) (j of the bra).
 enum class Convention : std::uint8_t { edmonds, clebsch };
 
+// The names the command line, the output files and Python give the schemes
+// and conventions ("half" "m" "j", "origin" "infinity", "edmonds"
+// "clebsch"), and the value a name stands for.
+std::string_view name_of(Scheme scheme);
+std::string_view name_of(RadialPhase phase);
+std::string_view name_of(Convention convention);
+std::optional<Scheme> scheme_named(std::string_view name);
+std::optional<RadialPhase> radial_phase_named(std::string_view name);
+std::optional<Convention> convention_named(std::string_view name);
+
 enum class StandardKind : std::uint8_t {
   multipole,         // r^K Y_L or r^K C_L (K = 0: Y_L, C_L)
   radial,            // r^K, a scalar

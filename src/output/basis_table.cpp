@@ -28,8 +28,8 @@ std::string basis_csv(const ComputedRun& run) {
   const bool standard = run.scheme != Scheme::half;
   std::string conventions;
   if (standard) {
-    conventions.append(",").append(scheme_name(run.scheme)).append(",").append(radial_phase_name(run.radial_phase));
-    conventions.append(",").append(run.scheme == Scheme::j ? convention_name(run.convention) : "").append(",");
+    conventions.append(",").append(name_of(run.scheme)).append(",").append(name_of(run.radial_phase));
+    conventions.append(",").append(run.scheme == Scheme::j ? name_of(run.convention) : "").append(",");
     append_shortest_text(conventions, run.length);
   }
   std::string out = "set,source,index,n,l,jh,mh,label,projection";

@@ -26,23 +26,6 @@ inline std::string component_file_stem(const ComputedOperator& op) {
   return name;
 }
 
-inline const char* scheme_name(Scheme scheme) {
-  switch (scheme) {
-    case Scheme::half: return "half";
-    case Scheme::m: return "m";
-    case Scheme::j: return "j";
-  }
-  return "half";
-}
-
-inline const char* radial_phase_name(RadialPhase phase) {
-  return phase == RadialPhase::origin ? "origin" : "infinity";
-}
-
-inline const char* convention_name(Convention convention) {
-  return convention == Convention::edmonds ? "edmonds" : "clebsch";
-}
-
 // The label of a basis entry: the state, or in the j-scheme the orbital.
 inline std::string basis_label(const Orbit& orbit, Scheme scheme) {
   return scheme == Scheme::j ? orbital_label(orbit) : orbit_label(orbit);

@@ -18,8 +18,8 @@
 
 #include "core/orbit_label.hpp"
 #include "core/version.hpp"
-#include "output/component_name.hpp"
 #include "output/basis_table.hpp"
+#include "output/component_name.hpp"
 
 namespace spme {
 namespace {
@@ -240,9 +240,9 @@ void write_hdf5(const ComputedRun& run, const std::filesystem::path& file, Exist
     out.attribute(root, "oscillator_length", run.length);
     out.attribute(root, "triangle", std::string(triangle_text(run.scheme)));
     if (run.scheme != Scheme::half) {
-      out.attribute(root, "scheme", std::string(scheme_name(run.scheme)));
-      out.attribute(root, "radial_phase", std::string(radial_phase_name(run.radial_phase)));
-      if (run.scheme == Scheme::j) out.attribute(root, "convention", std::string(convention_name(run.convention)));
+      out.attribute(root, "scheme", std::string(name_of(run.scheme)));
+      out.attribute(root, "radial_phase", std::string(name_of(run.radial_phase)));
+      if (run.scheme == Scheme::j) out.attribute(root, "convention", std::string(name_of(run.convention)));
     }
     out.attribute(root, "index_base", 1LL);
     for (const ComputedSet& set : run.sets) {

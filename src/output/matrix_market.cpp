@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "core/version.hpp"
-#include "output/component_name.hpp"
 #include "output/basis_table.hpp"
+#include "output/component_name.hpp"
 #include "support/atomic_directory.hpp"
 #include "text/number_text.hpp"
 
@@ -59,9 +59,9 @@ std::string header(const ComputedRun& run, const ComputedSet& set, const Compute
     text.append(" in basis.csv (indices from 1). Oscillator length 1.\n");
   } else {
     if (op.mu) text.append(", component mu = ").append(std::to_string(*op.mu));
-    text.append("\n% Scheme ").append(scheme_name(run.scheme)).append(": ").append(triangle_text(run.scheme));
-    text.append(". Radial phase ").append(radial_phase_name(run.radial_phase));
-    if (run.scheme == Scheme::j) text.append(", reduced elements (").append(convention_name(run.convention)).append(")");
+    text.append("\n% Scheme ").append(name_of(run.scheme)).append(": ").append(triangle_text(run.scheme));
+    text.append(". Radial phase ").append(name_of(run.radial_phase));
+    if (run.scheme == Scheme::j) text.append(", reduced elements (").append(name_of(run.convention)).append(")");
     text.append(".\n% Row and column k are basis state k of set ").append(std::to_string(set.set));
     text.append(" in basis.csv (indices from 1). Oscillator length ").append(shortest_text(run.length));
     text.append(" fm (docs/conventions.md).\n");

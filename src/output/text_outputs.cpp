@@ -12,7 +12,6 @@
 #include "text/csv_line.hpp"
 #include "text/json_text.hpp"
 
-
 namespace spme {
 namespace {
 
@@ -184,10 +183,9 @@ void write_elements_json(const ComputedRun& run, const ByteSink& sink) {
   std::string& out = b.text();
   out.append("{\n  \"values\": \"").append(value_kind_name(run.values)).append("\",\n");
   if (run.scheme != Scheme::half) {
-    out.append("  \"scheme\": \"").append(scheme_name(run.scheme)).append("\",\n");
-    out.append("  \"radial_phase\": \"").append(radial_phase_name(run.radial_phase)).append("\",\n");
-    if (run.scheme == Scheme::j)
-      out.append("  \"convention\": \"").append(convention_name(run.convention)).append("\",\n");
+    out.append("  \"scheme\": \"").append(name_of(run.scheme)).append("\",\n");
+    out.append("  \"radial_phase\": \"").append(name_of(run.radial_phase)).append("\",\n");
+    if (run.scheme == Scheme::j) out.append("  \"convention\": \"").append(name_of(run.convention)).append("\",\n");
     out.append("  \"oscillator_length\": ");
     append_json_number(out, run.length);
     out.append(",\n");

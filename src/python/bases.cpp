@@ -19,13 +19,6 @@ void check_flags(Scheme scheme, bool phase_flag, bool spin_extent) {
 
 }  // namespace
 
-std::optional<Scheme> scheme_named(std::string_view name) {
-  if (name == "m") return Scheme::m;
-  if (name == "j") return Scheme::j;
-  if (name == "half") return Scheme::half;
-  return std::nullopt;
-}
-
 ModuleBasis basis_from_notation(std::string_view notation, Scheme scheme, std::optional<Projections> projections,
                                 bool phase_flag, bool spin_extent) {
   check_flags(scheme, phase_flag, spin_extent);

@@ -34,9 +34,6 @@ struct ModuleBasis {
   std::string diagnostic_source() const { return origin == Origin::notation ? "basis" : source; }
 };
 
-// "m", "j" or "half", or nothing.
-std::optional<Scheme> scheme_named(std::string_view name);
-
 // The shells of `notation`. `projections`, for the m- and half-scheme
 // only, defaults to every m in the m-scheme and to m > 0 in the half-basis.
 // Throws BasisError, or std::invalid_argument for a combination of

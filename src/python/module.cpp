@@ -29,21 +29,9 @@ Scheme scheme_of(const std::string& name) {
   throw std::invalid_argument("scheme takes \"m\", \"j\" or \"half\", not \"" + name + "\"");
 }
 
-const char* scheme_text(Scheme scheme) {
-  switch (scheme) {
-    case Scheme::m:
-      return "m";
-    case Scheme::j:
-      return "j";
-    case Scheme::half:
-      return "half";
-  }
-  return "m";
-}
-
 template <typename Choice>
 Choice choice_of(const char* argument, const std::string& name,
-                 std::initializer_list<std::pair<const char*, Choice>> table) {
+                 std::initializer_list<std::pair<std::string_view, Choice>> table) {
   std::string known;
   for (const auto& [text, choice] : table) {
     if (name == text) return choice;
@@ -116,10 +104,12 @@ py::tuple matrix(const ModuleBasis& basis, const std::string& name, std::optiona
   request.name = name;
   request.mu = mu;
   request.values = choice_of<ValueKind>("values", values, {{"exact", ValueKind::exact}, {"legacy", ValueKind::legacy}});
-  request.phase = choice_of<RadialPhase>("radial_phase", radial_phase,
-                                         {{"origin", RadialPhase::origin}, {"infinity", RadialPhase::infinity}});
-  request.convention = choice_of<Convention>("convention", convention,
-                                             {{"edmonds", Convention::edmonds}, {"clebsch", Convention::clebsch}});
+  request.phase = choice_of<RadialPhase>(
+      "radial_phase", radial_phase,
+      {{name_of(RadialPhase::origin), RadialPhase::origin}, {name_of(RadialPhase::infinity), RadialPhase::infinity}});
+  request.convention = choice_of<Convention>(
+      "convention", convention,
+      {{name_of(Convention::edmonds), Convention::edmonds}, {name_of(Convention::clebsch), Convention::clebsch}});
   request.reduced = reduced;
   request.length = length;
   request.threshold = threshold;
@@ -167,7 +157,7 @@ PYBIND11_MODULE(_spme, module) {
 
   py::class_<ModuleBasis>(module, "Orbits", "The orbits of one basis, as the engines take them.")
       .def("__len__", [](const ModuleBasis& b) { return b.orbits.size(); })
-      .def_property_readonly("scheme", [](const ModuleBasis& b) { return scheme_text(b.scheme); })
+      .def_property_readonly("scheme", [](const ModuleBasis& b) { return std::string(name_of(b.scheme)); })
       .def_readonly("source", &ModuleBasis::source)
       .def_readonly("set", &ModuleBasis::set)
       .def_readonly("phase_flag", &ModuleBasis::phase_flag)

@@ -92,6 +92,22 @@ TEST(StandardOperatorNames, NearestNamesHelpATypo) {
   EXPECT_EQ(nearest_operator_names("l*s").front(), "l.s");
 }
 
+// The names of the schemes and conventions read back as what they name;
+// anything else is no name.
+TEST(SchemeAndConventionNames, ReadBackAsThemselves) {
+  for (const Scheme scheme : {Scheme::half, Scheme::m, Scheme::j}) EXPECT_EQ(scheme_named(name_of(scheme)), scheme);
+  for (const RadialPhase phase : {RadialPhase::origin, RadialPhase::infinity})
+    EXPECT_EQ(radial_phase_named(name_of(phase)), phase);
+  for (const Convention convention : {Convention::edmonds, Convention::clebsch})
+    EXPECT_EQ(convention_named(name_of(convention)), convention);
+  EXPECT_EQ(name_of(Scheme::m), "m");
+  EXPECT_EQ(name_of(RadialPhase::infinity), "infinity");
+  EXPECT_EQ(name_of(Convention::clebsch), "clebsch");
+  EXPECT_FALSE(scheme_named("M").has_value());
+  EXPECT_FALSE(radial_phase_named("").has_value());
+  EXPECT_FALSE(convention_named("condon").has_value());
+}
+
 TEST(StandardOperatorNames, NeverABatchLabel) {
   for (const BatchOperatorInfo& op : batch_operators) {
     std::string error;
