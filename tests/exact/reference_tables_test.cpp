@@ -17,6 +17,7 @@
 #include "exact/clebsch_gordan.hpp"
 #include "exact/exact_elements.hpp"
 #include "exact/radial.hpp"
+#include "golden_tables.hpp"
 #include "mpfr_reference.hpp"
 
 namespace spme::exact {
@@ -24,30 +25,14 @@ namespace {
 
 using test::bits_of;
 using test::decimal_to_double;
+using test::read_table;
 
 const std::filesystem::path tables = std::filesystem::path(SPME_TEST_DATA) / "exact";
 
-// The fields of every line that is neither blank nor a comment.
-std::vector<std::vector<std::string>> read_table(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in) << "cannot read " << path;
-  std::vector<std::vector<std::string>> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    std::string field;
-    while (std::getline(split, field, '\t')) fields.push_back(field);
-    lines.push_back(fields);
-  }
-  return lines;
-}
-
-const std::map<std::string, BatchOperator> operators = {{"Y0", BatchOperator::y0}, {"Y1", BatchOperator::y1}, {"Y3", BatchOperator::y3},
-                                                   {"Y2", BatchOperator::y2}, {"Y4", BatchOperator::y4}, {"JX", BatchOperator::jx},
-                                                   {"JY", BatchOperator::jy}, {"SX", BatchOperator::sx}, {"SY", BatchOperator::sy},
-                                                   {"SZ", BatchOperator::sz}, {"R", BatchOperator::r}};
+const std::map<std::string, BatchOperator> operators = {
+    {"Y0", BatchOperator::y0}, {"Y1", BatchOperator::y1}, {"Y3", BatchOperator::y3}, {"Y2", BatchOperator::y2},
+    {"Y4", BatchOperator::y4}, {"JX", BatchOperator::jx}, {"JY", BatchOperator::jy}, {"SX", BatchOperator::sx},
+    {"SY", BatchOperator::sy}, {"SZ", BatchOperator::sz}, {"R", BatchOperator::r}};
 
 // The element of `op` as the library returns it to the engine.
 double element(ExactElements& exact, BatchOperator op, const Orbit& row, const Orbit& column, bool phase) {

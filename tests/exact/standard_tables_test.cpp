@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exact/standard_elements.hpp"
+#include "golden_tables.hpp"
 #include "mpfr_reference.hpp"
 #include "oscillator_bases.hpp"
 
@@ -26,25 +27,10 @@ using test::bits_of;
 using test::decimal_to_double;
 using test::describe;
 using test::orbitals_up_to;
+using test::read_table;
 using test::states_up_to;
 
 const std::filesystem::path tables = std::filesystem::path(SPME_TEST_DATA) / "standard";
-
-std::vector<std::vector<std::string>> read_table(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in) << "cannot read " << path;
-  std::vector<std::vector<std::string>> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    std::string field;
-    while (std::getline(split, field, '\t')) fields.push_back(field);
-    lines.push_back(fields);
-  }
-  return lines;
-}
 
 // The reference's operator names, read here on their own (the program's
 // reader lives in core): [r^K](Y_L|C_L), r^K, p^2, N, H, J, L, S, their
