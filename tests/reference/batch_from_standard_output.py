@@ -343,15 +343,7 @@ def main():
         return 1
     started = time.time()
     report = Report()
-    folders = []
-    for root in (args.reference, args.examples):
-        if not os.path.isdir(root):
-            report.fail(f"{root}: no such folder of deck pairs")
-            continue
-        for entry in sorted(os.listdir(root)):
-            folder = os.path.join(root, entry)
-            if all(os.path.isfile(os.path.join(folder, f)) for f in ("tamu.dat", "tamur.dat")):
-                folders.append(folder)
+    folders = decks.deck_folders((args.reference, args.examples), report)
     with tempfile.TemporaryDirectory(prefix="batch_from_standard.") as tmp:
         scratch = args.keep or tmp
         os.makedirs(scratch, exist_ok=True)

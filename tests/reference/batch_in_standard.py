@@ -891,6 +891,22 @@ def check_conventions(report):
                         "through them, on N <= 3 and every m")
 
 
+def deck_folders(roots, report):
+    """The folders directly under each of `roots` that hold a deck pair
+    (tamu.dat and tamur.dat), in the order of their names; a missing root
+    is reported."""
+    folders = []
+    for root in roots:
+        if not os.path.isdir(root):
+            report.fail(f"{root}: no such folder of deck pairs")
+            continue
+        for entry in sorted(os.listdir(root)):
+            folder = os.path.join(root, entry)
+            if all(os.path.isfile(os.path.join(folder, f)) for f in ("tamu.dat", "tamur.dat")):
+                folders.append(folder)
+    return folders
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--spme", default=os.environ.get("SPME"), help="the spme program (default $SPME)")
@@ -905,15 +921,7 @@ def main():
 
     report = Report()
     check_conventions(report)
-    folders = []
-    for root in (args.reference, args.examples):
-        if not os.path.isdir(root):
-            report.fail(f"{root}: no such folder of deck pairs")
-            continue
-        for entry in sorted(os.listdir(root)):
-            folder = os.path.join(root, entry)
-            if all(os.path.isfile(os.path.join(folder, f)) for f in ("tamu.dat", "tamur.dat")):
-                folders.append(folder)
+    folders = deck_folders((args.reference, args.examples), report)
     with tempfile.TemporaryDirectory(prefix="batch_in_standard.") as tmp:
         scratch = args.keep or tmp
         os.makedirs(scratch, exist_ok=True)
