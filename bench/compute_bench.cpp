@@ -56,13 +56,10 @@ int main(int argc, char** argv) {
 
   std::size_t bytes = 0;
   spme::AtomicFile file(argv[3], spme::Existing::replace);
-  spme::write_elements_csv(
-      run,
-      [&](std::string_view piece) {
-        bytes += piece.size();
-        file.write(piece);
-      },
-      request.threads);
+  spme::write_elements_csv(run, [&](std::string_view piece) {
+    bytes += piece.size();
+    file.write(piece);
+  });
   file.commit();
   const auto written = Clock::now();
 

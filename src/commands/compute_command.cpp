@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -22,19 +23,20 @@
 #include "support/atomic_file.hpp"
 #include "support/atomic_files.hpp"
 #include "support/paths.hpp"
+#include "support/spill_file.hpp"
 
 namespace spme {
 namespace {
 
-// The elements of every set, with one progress line over all of them; for
-// exact values, how their roundings were decided.
-exact::RoundingCounts compute_all(ComputedRun& run, const ComputeOptions& options) {
-  exact::RoundingCounts rounding;
+// The elements of every set, handed to `writer` as they are found, with
+// one progress line over all of them.
+void compute_all(const ComputedRun& run, const ComputeOptions& options, ElementWriter& writer) {
   long total = 0;
   for (const ComputedSet& set : run.sets) total += static_cast<long>(set.orbits.size());
   ProgressLine progress(total, ProgressLine::stderr_is_terminal());
   long before = 0;
-  for (ComputedSet& set : run.sets) {
+  for (const ComputedSet& set : run.sets) {
+    writer.begin_set(set);
     if (run.scheme != Scheme::half) {
       StandardRequest request;
       request.scheme = run.scheme;
@@ -45,25 +47,23 @@ exact::RoundingCounts compute_all(ComputedRun& run, const ComputeOptions& option
       request.threshold = options.threshold.value_or(0.0);
       request.threads = options.threads;
       request.on_progress = [&](long rows) { progress.update(before + rows); };
-      request.rounding = &rounding;
-      set.operators = compute_standard_elements(set.orbits, request);
-      before += static_cast<long>(set.orbits.size());
-      continue;
+      stream_standard_elements(set.orbits, request, writer);
+    } else {
+      ElementRequest request;
+      request.values = options.values;
+      request.operators = set.wanted;
+      request.thresholds = batch_thresholds();
+      if (options.threshold) request.thresholds.fill(*options.threshold);
+      request.radial_phase = set.radial_phase;
+      request.sx_only = set.sx_only;
+      request.threads = options.threads;
+      request.on_progress = [&](long rows) { progress.update(before + rows); };
+      stream_elements(set.orbits, request, writer);
     }
-    ElementRequest request;
-    request.values = options.values;
-    request.operators = set.wanted;
-    request.thresholds = batch_thresholds();
-    if (options.threshold) request.thresholds.fill(*options.threshold);
-    request.radial_phase = set.radial_phase;
-    request.sx_only = set.sx_only;
-    request.threads = options.threads;
-    request.on_progress = [&](long rows) { progress.update(before + rows); };
-    request.rounding = &rounding;
-    set.operators = compute_elements(set.orbits, request);
+    writer.end_set();
     before += static_cast<long>(set.orbits.size());
   }
-  return rounding;
+  writer.finish();
 }
 
 Existing existing_of(const ComputeOptions& options) { return options.force ? Existing::replace : Existing::refuse; }
@@ -121,30 +121,41 @@ void check_targets(const ComputeOptions& options) {
   }
 }
 
-void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostream& out) {
+// CSV or JSON, computed into the output as it is written.
+void compute_text(const ComputedRun& run, const ComputeOptions& options, std::ostream& out) {
   const bool csv = options.format == ComputeFormat::csv;
+  const auto compute_into = [&](TextTarget target) {
+    if (csv) {
+      CsvWriter writer(run, std::move(target));
+      compute_all(run, options, writer);
+    } else {
+      JsonWriter writer(run, std::move(target));
+      compute_all(run, options, writer);
+    }
+  };
   if (options.output == "-") {
     const ByteSink sink = [&](std::string_view bytes) {
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!out) throw FileError("standard output", "cannot write");
     };
-    csv ? write_elements_csv(run, sink, options.threads) : write_elements_json(run, sink);
+    compute_into({sink, spill_directory({}, true), "standard output"});
     out.flush();
     if (!out) throw FileError("standard output", "cannot write");
     return;
   }
   AtomicFile elements(options.output, existing_of(options));
   const ByteSink sink = [&](std::string_view bytes) { elements.write(bytes); };
+  const bool stream = elements.renamed_onto().empty();
+  compute_into({sink, spill_directory(elements.renamed_onto(), stream), options.output});
   // A stream (a pipe, /dev/null) gets the elements alone, as standard
   // output does: a companion named after a device would be a stray file
   // beside it (/dev/null.basis.csv).
-  if (!csv || elements.renamed_onto().empty()) {
-    csv ? write_elements_csv(run, sink, options.threads) : write_elements_json(run, sink);
+  if (!csv || stream) {
     elements.commit();
     return;
   }
   // Both files are written whole beside their targets before either
   // replaces anything, and both targets change or neither.
-  write_elements_csv(run, sink, options.threads);
   AtomicFile basis(basis_companion_path(options.output), existing_of(options));
   basis.write(basis_csv(run));
   AtomicFile* const together[] = {&elements, &basis};
@@ -187,33 +198,34 @@ ComputedRun one_basis_per_set(ComputedRun run, const std::string& output) {
   return run;
 }
 
-void write_output(ComputedRun run, const ComputeOptions& options, std::ostream& out) {
+void compute_output(const ComputedRun& run, const ComputeOptions& options, std::ostream& out) {
   switch (options.format) {
     case ComputeFormat::csv:
     case ComputeFormat::json:
-      write_text(run, options, out);
+      compute_text(run, options, out);
       break;
-    case ComputeFormat::mtx:
-      write_matrix_market(one_basis_per_set(std::move(run), options.output), options.output, existing_of(options));
+    case ComputeFormat::mtx: {
+      const ComputedRun merged = one_basis_per_set(run, options.output);
+      MatrixMarketWriter writer(merged, options.output, existing_of(options));
+      compute_all(run, options, writer);
       break;
-    case ComputeFormat::hdf5:
-      write_hdf5(one_basis_per_set(std::move(run), options.output), options.output, existing_of(options));
+    }
+    case ComputeFormat::hdf5: {
+      const ComputedRun merged = one_basis_per_set(run, options.output);
+      const std::unique_ptr<ElementWriter> writer = make_hdf5_writer(merged, options.output, existing_of(options));
+      compute_all(run, options, *writer);
       break;
+    }
   }
 }
 
 }  // namespace
 
-int compute_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int compute_command(std::span<const std::string_view> args, std::ostream& out, std::ostream&) {
   const ComputeOptions options = parse_compute_options(args);
   check_targets(options);
-  ComputedRun run = gather_sets(options);
-  const exact::RoundingCounts rounding = compute_all(run, options);
-  write_output(std::move(run), options, out);
-  // A user at a terminal sees how the exact values were rounded.
-  if (options.values == ValueKind::exact && ProgressLine::stderr_is_terminal()) {
-    err << "spme: compute: " << exact::describe(rounding) << '\n';
-  }
+  const ComputedRun run = gather_sets(options);
+  compute_output(run, options, out);
   return 0;
 }
 

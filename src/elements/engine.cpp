@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "elements/block_merge.hpp"
+#include "elements/block_walk.hpp"
 #include "elements/legacy_limits.hpp"
 #include "elements/orbit_index.hpp"
 #include "elements/pair_values.hpp"
@@ -22,8 +22,6 @@ constexpr int rows_per_block = 16;
 // waking a second thread may cost on a loaded machine.
 constexpr int rows_for_threads = 1024;
 
-using OperatorLists = std::array<std::vector<Entry>, batch_operator_count>;
-
 // Step 1: what the walk needs to know, worked out once.
 struct Plan {
   BatchOperatorSet listed;  // the wanted operators the set lists
@@ -34,6 +32,10 @@ struct Plan {
   std::optional<OrbitIndex> index;  // none: every pair of the lower triangle
   int row_blocks = 0;
   int threads = 1;
+  // The outputs, the listed operators in vocabulary order, and the output
+  // of each listed operator.
+  std::vector<ComputedOperator> outputs;
+  std::array<std::size_t, batch_operator_count> output_of_operator{};
 };
 
 Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, PairWalk walk) {
@@ -46,6 +48,11 @@ Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, Pai
   plan.pair.radial_phase = request.radial_phase;
   plan.pair.sx_only = request.sx_only;
   plan.thresholds = request.thresholds;
+  for (std::size_t k = 0; k < batch_operator_count; ++k) {
+    if (!plan.listed.test(k)) continue;
+    plan.output_of_operator[k] = plan.outputs.size();
+    plan.outputs.push_back({std::string(batch_operators[k].label), plan.thresholds[k], {}, std::nullopt});
+  }
   plan.prepared.resize(orbits.size());
   std::transform(orbits.begin(), orbits.end(), plan.prepared.begin(), prepare);
 
@@ -76,18 +83,18 @@ bool is_kept(double x, double threshold) {
 }
 
 // Keeps the elements of the pair (row, column), both from 1, of the blocks
-// `blocks` that were computed.
-void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const PairValues& values, OperatorLists& lists) {
+// `blocks` that were computed, each in its output's list.
+void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const PairValues& values, BlockElements& lists) {
   for (std::size_t k = 0; k < batch_operator_count; ++k) {
     if (!plan.listed.test(k) || !(blocks & plan.block_of_operator[k])) continue;
-    if (is_kept(values[k], plan.thresholds[k])) lists[k].push_back({row, column, values[k]});
+    if (is_kept(values[k], plan.thresholds[k])) lists[plan.output_of_operator[k]].push_back({row, column, values[k]});
   }
 }
 
 // Step 2, for one block of rows first_row..last_row - 1 (from 0): the pairs
 // of each row in the arithmetic of the calling thread.
 template <class Arithmetic>
-void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last_row, OperatorLists& lists) {
+void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last_row, BlockElements& lists) {
   std::vector<Candidate> columns;
   for (int i = first_row; i < last_row; ++i) {
     const PreparedOrbit& row = plan.prepared[static_cast<std::size_t>(i)];
@@ -106,39 +113,18 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
   }
 }
 
-// Step 2: every block of rows, on the plan's threads, each thread with an
-// arithmetic of its own from `arithmetics`.
+// Steps 2 and 3: every block of rows on the plan's threads, each thread
+// with an arithmetic of its own from `arithmetics`, handed to the sink in
+// row order.
 template <class Arithmetic>
-std::vector<OperatorLists> walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request) {
-  const int n = static_cast<int>(plan.prepared.size());
-  std::vector<OperatorLists> block_lists(static_cast<std::size_t>(plan.row_blocks));
-  RowProgress progress(request.on_progress, request.cancelled);
-  parallel_for(plan.row_blocks, plan.threads, [&](int b) {
-    if (progress.stopped()) return;
-    const int first = b * rows_per_block;
-    const int last = std::min(n, first + rows_per_block);
-    Arithmetic& arithmetic = arithmetics[static_cast<std::size_t>(loop_thread_number()) % arithmetics.size()];
-    walk_rows(plan, arithmetic, first, last, block_lists[static_cast<std::size_t>(b)]);
-    progress.block_done(last - first);
-  });
-  progress.throw_if_stopped();
-  return block_lists;
-}
-
-// Step 3: each listed operator's elements in row-major order.
-std::vector<ComputedOperator> merge(const Plan& plan, std::vector<OperatorLists>& block_lists) {
-  std::vector<std::size_t> listed;  // positions in the vocabulary
-  for (std::size_t k = 0; k < batch_operator_count; ++k)
-    if (plan.listed.test(k)) listed.push_back(k);
-  std::vector<std::vector<std::vector<Entry>>> lists(block_lists.size());
-  for (std::size_t b = 0; b < block_lists.size(); ++b)
-    for (const std::size_t k : listed) lists[b].push_back(std::move(block_lists[b][k]));
-  std::vector<std::vector<Entry>> merged = merge_blocks(lists, listed.size(), plan.threads);
-  std::vector<ComputedOperator> result;
-  for (std::size_t r = 0; r < listed.size(); ++r)
-    result.push_back({std::string(batch_operators[listed[r]].label), plan.thresholds[listed[r]], std::move(merged[r]),
-                      std::nullopt});
-  return result;
+void walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request, ElementSink& sink) {
+  const BlockWalk blocks{static_cast<int>(plan.prepared.size()), rows_per_block, plan.threads, plan.outputs.size()};
+  walk_blocks(
+      blocks, sink,
+      [&](int thread, int first, int last, BlockElements& lists) {
+        walk_rows(plan, arithmetics[static_cast<std::size_t>(thread) % arithmetics.size()], first, last, lists);
+      },
+      request.on_progress, request.cancelled);
 }
 
 }  // namespace
@@ -155,26 +141,32 @@ bool selection_rules_hold(std::span<const Orbit> orbits) {
 
 bool parallel_engine_available() { return parallel_loops_available(); }
 
-std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, const ElementRequest& request,
-                                               PairWalk walk_kind) {
+void stream_elements(std::span<const Orbit> orbits, const ElementRequest& request, ElementSink& sink,
+                     PairWalk walk_kind) {
   const Plan plan = make_plan(orbits, request, walk_kind);
-  std::vector<OperatorLists> block_lists;
+  sink.start(plan.outputs, block_slots(plan.threads));
   if (request.values == ValueKind::legacy) {
     std::vector<LegacyArithmetic> legacy(1);
-    block_lists = walk(plan, legacy, request);
-  } else {
-    // One object of exact values per thread: each remembers the exact
-    // factors it uses and counts its rounding decisions; the threads share
-    // the factors they work out.
-    std::vector<exact::ExactElements> exact_objects;
-    const auto shared = plan.threads > 1 ? exact::ExactElements::shared_factors() : nullptr;
-    for (int k = 0; k < plan.threads; ++k) exact_objects.emplace_back(exact::RoundingPaths::fast_then_slow, shared);
-    block_lists = walk(plan, exact_objects, request);
-    if (request.rounding) {
-      for (const exact::ExactElements& e : exact_objects) *request.rounding += e.counts();
-    }
+    walk(plan, legacy, request, sink);
+    return;
   }
-  return merge(plan, block_lists);
+  // One object of exact values per thread: each remembers the exact
+  // factors it uses and counts its rounding decisions; the threads share
+  // the factors they work out.
+  std::vector<exact::ExactElements> exact_objects;
+  const auto shared = plan.threads > 1 ? exact::ExactElements::shared_factors() : nullptr;
+  for (int k = 0; k < plan.threads; ++k) exact_objects.emplace_back(exact::RoundingPaths::fast_then_slow, shared);
+  walk(plan, exact_objects, request, sink);
+  if (request.rounding) {
+    for (const exact::ExactElements& e : exact_objects) *request.rounding += e.counts();
+  }
+}
+
+std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, const ElementRequest& request,
+                                               PairWalk walk_kind) {
+  CollectedElements collected;
+  stream_elements(orbits, request, collected, walk_kind);
+  return collected.take();
 }
 
 }  // namespace spme

@@ -9,8 +9,8 @@
 // It works in three steps: plan (the prepared orbits, the index, which
 // blocks each operator needs, the blocks of rows and the threads), walk
 // (the pair loop over blocks of rows, on a team of threads, each with its
-// own arithmetic) and merge (each operator's elements in row-major order,
-// whatever thread computed them).
+// own arithmetic) and hand-over (each block's elements to a sink in row
+// order, whatever thread computed them: row-major order per operator).
 
 #include <array>
 #include <functional>
@@ -20,6 +20,7 @@
 #include "core/operators.hpp"
 #include "core/orbit.hpp"
 #include "elements/computed.hpp"
+#include "elements/element_sink.hpp"
 #include "exact/rounding_counts.hpp"
 
 namespace spme {
@@ -64,6 +65,11 @@ bool selection_rules_hold(std::span<const Orbit> orbits);
 // The values do not depend on the number of threads.
 std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, const ElementRequest& request,
                                                PairWalk walk = PairWalk::selection_rules);
+
+// The same elements handed to `sink` block of rows by block of rows, in
+// row order, as they are found (elements/element_sink.hpp).
+void stream_elements(std::span<const Orbit> orbits, const ElementRequest& request, ElementSink& sink,
+                     PairWalk walk = PairWalk::selection_rules);
 
 // Whether the engine runs its pair loop on several threads (OpenMP).
 bool parallel_engine_available();

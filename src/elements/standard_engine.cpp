@@ -7,8 +7,7 @@
 #include <stdexcept>
 
 #include "core/selection_rules.hpp"
-#include "elements/block_merge.hpp"
-#include "elements/row_progress.hpp"
+#include "elements/block_walk.hpp"
 #include "exact/standard_elements.hpp"
 #include "support/parallel_for.hpp"
 
@@ -126,10 +125,8 @@ Plan make_plan(std::span<const Orbit> basis, const StandardRequest& request) {
 
 bool is_kept(double x, double threshold) { return x != 0.0 && !(std::fabs(x) < threshold); }
 
-using BlockLists = std::vector<std::vector<Entry>>;  // per output
-
 void walk_row(const Plan& plan, const StandardRequest& request, std::span<const Orbit> basis,
-              exact::StandardElements& elements, int row, BlockLists& lists) {
+              exact::StandardElements& elements, int row, BlockElements& lists) {
   const Orbit& a = basis[static_cast<std::size_t>(row)];
   const std::size_t orbital = plan.orbital_of_row[static_cast<std::size_t>(row)];
   std::vector<Entry> found;
@@ -172,39 +169,36 @@ bool allowed_by_selection_rules(const StandardOperator& op, int mu, Scheme schem
   return std::find(steps.begin(), steps.end(), step) != steps.end();
 }
 
-std::vector<ComputedOperator> compute_standard_elements(std::span<const Orbit> basis, const StandardRequest& request) {
+void stream_standard_elements(std::span<const Orbit> basis, const StandardRequest& request, ElementSink& sink) {
   if (request.scheme == Scheme::half) throw std::invalid_argument("the standard operators have no half-basis");
   const Plan plan = make_plan(basis, request);
-  const int n = static_cast<int>(basis.size());
+  std::vector<ComputedOperator> outputs;
+  for (const Output& out : plan.outputs) {
+    const StandardOperator& op = request.operators[out.op];
+    ComputedOperator computed{name_of(op), request.threshold, {}, std::nullopt};
+    if (request.scheme == Scheme::m && has_components(op)) computed.mu = out.mu;
+    outputs.push_back(std::move(computed));
+  }
+  sink.start(outputs, block_slots(plan.threads));
 
   std::vector<exact::StandardElements> arithmetics(static_cast<std::size_t>(plan.threads));
-  std::vector<BlockLists> block_lists(static_cast<std::size_t>(plan.row_blocks), BlockLists(plan.outputs.size()));
-  RowProgress progress(request.on_progress, request.cancelled);
-  parallel_for(plan.row_blocks, plan.threads, [&](int b) {
-    if (progress.stopped()) return;
-    const int first = b * rows_per_block;
-    const int last = std::min(n, first + rows_per_block);
-    exact::StandardElements& elements =
-        arithmetics[static_cast<std::size_t>(loop_thread_number()) % arithmetics.size()];
-    BlockLists& lists = block_lists[static_cast<std::size_t>(b)];
-    for (int row = first; row < last; ++row) walk_row(plan, request, basis, elements, row, lists);
-    progress.block_done(last - first);
-  });
-  progress.throw_if_stopped();
+  const BlockWalk blocks{static_cast<int>(basis.size()), rows_per_block, plan.threads, plan.outputs.size()};
+  walk_blocks(
+      blocks, sink,
+      [&](int thread, int first, int last, BlockElements& lists) {
+        exact::StandardElements& elements = arithmetics[static_cast<std::size_t>(thread) % arithmetics.size()];
+        for (int row = first; row < last; ++row) walk_row(plan, request, basis, elements, row, lists);
+      },
+      request.on_progress, request.cancelled);
   if (request.rounding) {
     for (const exact::StandardElements& e : arithmetics) *request.rounding += e.counts();
   }
+}
 
-  std::vector<std::vector<Entry>> merged = merge_blocks(block_lists, plan.outputs.size(), plan.threads);
-  std::vector<ComputedOperator> result;
-  for (std::size_t k = 0; k < plan.outputs.size(); ++k) {
-    const Output& out = plan.outputs[k];
-    const StandardOperator& op = request.operators[out.op];
-    ComputedOperator computed{name_of(op), request.threshold, std::move(merged[k]), std::nullopt};
-    if (request.scheme == Scheme::m && has_components(op)) computed.mu = out.mu;
-    result.push_back(std::move(computed));
-  }
-  return result;
+std::vector<ComputedOperator> compute_standard_elements(std::span<const Orbit> basis, const StandardRequest& request) {
+  CollectedElements collected;
+  stream_standard_elements(basis, request, collected);
+  return collected.take();
 }
 
 }  // namespace spme

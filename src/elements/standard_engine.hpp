@@ -5,7 +5,7 @@
 // between the orbitals of one basis in the j-scheme. The same steps as the
 // batch run's engine: plan (an index of the basis, the selection rules of
 // each operator), walk (blocks of rows on a team of threads, each with its
-// own exact arithmetic) and merge (row-major order). Pairs a selection rule
+// own exact arithmetic) and hand-over (each block's elements to a sink in row order). Pairs a selection rule
 // makes zero are never visited.
 
 #include <functional>
@@ -16,6 +16,7 @@
 #include "core/orbit.hpp"
 #include "core/standard_operator.hpp"
 #include "elements/computed.hpp"
+#include "elements/element_sink.hpp"
 #include "exact/rounding_counts.hpp"
 
 namespace spme {
@@ -44,6 +45,10 @@ struct StandardRequest {
 // 1. In the j-scheme the basis holds one orbit per orbital (its mh is not
 // read). Every orbit must be a physical state.
 std::vector<ComputedOperator> compute_standard_elements(std::span<const Orbit> basis, const StandardRequest& request);
+
+// The same elements handed to `sink` block of rows by block of rows, in
+// row order, as they are found (elements/element_sink.hpp).
+void stream_standard_elements(std::span<const Orbit> basis, const StandardRequest& request, ElementSink& sink);
 
 // Whether the pair (row, column) can have a non-zero element of `op`
 // (component `mu` in the m-scheme) by the selection rules alone; the walk

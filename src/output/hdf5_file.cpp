@@ -7,12 +7,17 @@
 //   /set1/basis/          index n l jh mh (int32), label (string), projection (float64)
 //   /set1/Y0/             row column (int32, from 1), value (float64);
 //                         label, threshold, shape, entries
+//
+// The datasets of an operator grow chunk by chunk as its elements arrive;
+// one that ends within its first chunk is written plain, at its exact size.
 #include "output/hdf5_file.hpp"
 
 #include <hdf5.h>
 
 #include <array>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +68,15 @@ std::string hdf5_cause() {
       },
       &cause);
   H5Eclear2(H5E_DEFAULT);
+  // A failed write of the file names the system's reason among many
+  // figures ("... errno = 28, error message = 'No space left on device',
+  // buf = ..."): the reason is what a user acts on.
+  constexpr std::string_view reason = "error message = '";
+  if (const std::size_t at = cause.find(reason); at != std::string::npos) {
+    const std::size_t from = at + reason.size();
+    const std::size_t to = cause.find('\'', from);
+    return "cannot write: " + cause.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  }
   return cause;
 }
 
@@ -125,6 +139,36 @@ class Writer {
   void dataset(hid_t parent, const char* name, const std::vector<double>& values) const {
     write_dataset(parent, name, H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, values.size(), values.data());
   }
+  // A dataset of `size` values stored in chunks of `chunk`, extendible
+  // when `grows`, compressed when `deflate` > 0.
+  Handle chunked_dataset(hid_t parent, const char* name, hid_t file_type, hsize_t size, hsize_t chunk, bool grows,
+                         int deflate) const {
+    const std::string what = std::string("write the dataset ").append(name);
+    const hsize_t most = grows ? H5S_UNLIMITED : size;
+    const Handle space(checked(H5Screate_simple(1, &size, &most), what), H5Sclose);
+    const Handle layout(checked(H5Pcreate(H5P_DATASET_CREATE), what), H5Pclose);
+    checked_status(H5Pset_chunk(layout.get(), 1, &chunk), what);
+    if (deflate > 0) checked_status(H5Pset_deflate(layout.get(), static_cast<unsigned>(deflate)), what);
+    return {checked(H5Dcreate2(parent, name, file_type, space.get(), H5P_DEFAULT, layout.get(), H5P_DEFAULT), what),
+            H5Dclose};
+  }
+
+  // Writes `count` values at `at` of a dataset, extending it first when
+  // `extend`.
+  void write_part(hid_t set, const char* name, hid_t memory_type, hsize_t at, hsize_t count, const void* data,
+                  bool extend) const {
+    const std::string what = std::string("write the dataset ").append(name);
+    if (count == 0) return;
+    if (extend) {
+      const hsize_t size = at + count;
+      checked_status(H5Dset_extent(set, &size), what);
+    }
+    const Handle file_space(checked(H5Dget_space(set), what), H5Sclose);
+    checked_status(H5Sselect_hyperslab(file_space.get(), H5S_SELECT_SET, &at, nullptr, &count, nullptr), what);
+    const Handle memory_space(checked(H5Screate_simple(1, &count, nullptr), what), H5Sclose);
+    checked_status(H5Dwrite(set, memory_type, memory_space.get(), file_space.get(), H5P_DEFAULT, data), what);
+  }
+
   void dataset(hid_t parent, const char* name, const std::vector<std::string>& values) const {
     std::vector<const char*> pointers;
     pointers.reserve(values.size());
@@ -184,89 +228,204 @@ void write_basis(const Writer& out, hid_t set_group, const ComputedSet& set, Sch
   out.dataset(basis.get(), "projection", projections);
 }
 
-void write_operator(const Writer& out, hid_t set_group, const ComputedSet& set, const ComputedOperator& op) {
-  const Handle group = out.group(set_group, component_name(op));
-  out.attribute(group.get(), "label", op.label);
-  if (op.mu) out.attribute(group.get(), "mu", static_cast<long long>(*op.mu));
-  out.attribute(group.get(), "threshold", op.threshold);
-  const auto size = static_cast<long long>(set.orbits.size());
-  out.attribute(group.get(), "shape", std::array<long long, 2>{size, size});
-  out.attribute(group.get(), "entries", static_cast<long long>(op.elements.size()));
-  // One column at a time, so that no more than one copy is held at once.
-  {
-    std::vector<int> rows;
-    rows.reserve(op.elements.size());
-    for (const Entry& e : op.elements) rows.push_back(e.row);
-    out.dataset(group.get(), "row", rows);
+// Elements are held per operator up to a chunk, then written.
+constexpr std::size_t chunk_entries = 32768;
+
+// One operator's group and its three datasets as they grow.
+class OperatorOutput {
+ public:
+  OperatorOutput(const Writer& out, hid_t set_group, const ComputedOperator& op, std::size_t orbits, int deflate)
+      : out_(out), group_(out.group(set_group, component_name(op))), deflate_(deflate) {
+    out.attribute(group_.get(), "label", op.label);
+    if (op.mu) out.attribute(group_.get(), "mu", static_cast<long long>(*op.mu));
+    out.attribute(group_.get(), "threshold", op.threshold);
+    const auto size = static_cast<long long>(orbits);
+    out.attribute(group_.get(), "shape", std::array<long long, 2>{size, size});
   }
-  {
-    std::vector<int> columns;
-    columns.reserve(op.elements.size());
-    for (const Entry& e : op.elements) columns.push_back(e.column);
-    out.dataset(group.get(), "column", columns);
+
+  void add(const std::vector<Entry>& elements) {
+    for (const Entry& e : elements) {
+      rows_.push_back(e.row);
+      columns_.push_back(e.column);
+      values_.push_back(e.value);
+      if (rows_.size() == chunk_entries) write_chunk();
+    }
   }
-  std::vector<double> values;
-  values.reserve(op.elements.size());
-  for (const Entry& e : op.elements) values.push_back(e.value);
-  out.dataset(group.get(), "value", values);
-}
+
+  void finish() {
+    if (!sets_.empty()) {
+      write_chunk();
+    } else if (deflate_ > 0 && !rows_.empty()) {
+      const auto size = static_cast<hsize_t>(rows_.size());
+      write_columns([&](const char* name, hid_t file_type) {
+        return out_.chunked_dataset(group_.get(), name, file_type, size, size, false, deflate_);
+      });
+    } else {
+      out_.dataset(group_.get(), "row", rows_);
+      out_.dataset(group_.get(), "column", columns_);
+      out_.dataset(group_.get(), "value", values_);
+      written_ = rows_.size();
+    }
+    out_.attribute(group_.get(), "entries", static_cast<long long>(written_));
+  }
+
+ private:
+  // The held elements appended to growing datasets, made at the first chunk.
+  void write_chunk() {
+    if (sets_.empty()) {
+      for (const auto& [name, file_type] :
+           {std::pair{"row", H5T_STD_I32LE}, std::pair{"column", H5T_STD_I32LE}, std::pair{"value", H5T_IEEE_F64LE}})
+        sets_.push_back(out_.chunked_dataset(group_.get(), name, file_type, 0, chunk_entries, true, deflate_));
+    }
+    write_columns(
+        [&](const char* name, hid_t) -> hid_t {
+          return sets_[name[0] == 'r' ? 0 : name[0] == 'c' ? 1 : 2].get();
+        },
+        true);
+  }
+
+  template <class DatasetOf>
+  void write_columns(DatasetOf&& dataset_of, bool extend = false) {
+    const auto count = static_cast<hsize_t>(rows_.size());
+    const auto at = static_cast<hsize_t>(written_);
+    const auto part = [&](const char* name, hid_t file_type, hid_t memory_type, const void* data) {
+      const auto set = dataset_of(name, file_type);
+      out_.write_part(id_of(set), name, memory_type, at, count, data, extend);
+    };
+    part("row", H5T_STD_I32LE, H5T_NATIVE_INT, rows_.data());
+    part("column", H5T_STD_I32LE, H5T_NATIVE_INT, columns_.data());
+    part("value", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, values_.data());
+    written_ += rows_.size();
+    rows_.clear();
+    columns_.clear();
+    values_.clear();
+  }
+  static hid_t id_of(hid_t id) { return id; }
+  static hid_t id_of(const Handle& handle) { return handle.get(); }
+
+  const Writer& out_;
+  Handle group_;
+  int deflate_;
+  std::vector<Handle> sets_;  // row, column, value once they grow
+  std::vector<int> rows_, columns_;
+  std::vector<double> values_;
+  std::size_t written_ = 0;
+};
+
+class Hdf5Writer final : public ElementWriter {
+ public:
+  Hdf5Writer(const ComputedRun& run, const std::filesystem::path& file, Existing existing, int deflate)
+      : run_(run), output_(file, existing), out_(file.string()), deflate_(deflate) {
+    // HDF5 is to install no exit handler (it would close, at exit, files it
+    // still holds after a failure) and is not to print its own error stack:
+    // the cause goes into the one diagnostic line.
+    H5dont_atexit();
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    const std::filesystem::path temporary = output_.hand_over();
+    if (!temporary.empty()) {
+      // HDF5 writes the temporary file beside the target by its name.
+      h5_.emplace(
+          out_.checked(H5Fcreate(temporary.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT), "create the file"),
+          H5Fclose);
+    } else {
+      // A stream (a pipe, a device) cannot be written at random places: the
+      // file is built in memory (the core driver without a backing store)
+      // and its image written out when complete.
+      const Handle access(out_.checked(H5Pcreate(H5P_FILE_ACCESS), "make a file access list"), H5Pclose);
+      out_.checked_status(H5Pset_fapl_core(access.get(), std::size_t{1} << 22, false), "keep the file in memory");
+      h5_.emplace(
+          out_.checked(H5Fcreate(file.filename().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), "create the file"),
+          H5Fclose);
+      in_memory_ = true;
+    }
+    const hid_t root = h5_->get();
+    out_.attribute(root, "spme_version", std::string(spme_version));
+    out_.attribute(root, "values", std::string(run.values == ValueKind::exact ? "exact" : "legacy"));
+    out_.attribute(root, "oscillator_length", run.length);
+    out_.attribute(root, "triangle", std::string(triangle_text(run.scheme)));
+    if (run.scheme != Scheme::half) {
+      out_.attribute(root, "scheme", std::string(name_of(run.scheme)));
+      out_.attribute(root, "radial_phase", std::string(name_of(run.radial_phase)));
+      if (run.scheme == Scheme::j) out_.attribute(root, "convention", std::string(name_of(run.convention)));
+    }
+    out_.attribute(root, "index_base", 1LL);
+  }
+
+  void begin_set(const ComputedSet& computed) override {
+    const ComputedSet* set = &computed;
+    for (const ComputedSet& s : run_.sets)
+      if (s.set == computed.set) set = &s;
+    set_ = set;
+    if (set_groups_.contains(set->set)) return;
+    Handle group = out_.group(h5_->get(), "set" + std::to_string(set->set));
+    out_.attribute(group.get(), "set", static_cast<long long>(set->set));
+    out_.attribute(group.get(), "source", set->source);
+    out_.attribute(group.get(), "orbits", static_cast<long long>(set->orbits.size()));
+    // The batch run's flags; the standard operators' phase is the file's.
+    if (run_.scheme == Scheme::half) {
+      out_.attribute(group.get(), "radial_phase", set->radial_phase ? 1LL : 0LL);
+      out_.attribute(group.get(), "sx_only", set->sx_only ? 1LL : 0LL);
+    }
+    write_basis(out_, group.get(), *set, run_.scheme);
+    set_groups_.emplace(set->set, std::move(group));
+  }
+
+  void start(std::span<const ComputedOperator> outputs, int) override {
+    operators_.clear();
+    const hid_t group = set_groups_.at(set_->set).get();
+    for (const ComputedOperator& op : outputs) operators_.emplace_back(out_, group, op, set_->orbits.size(), deflate_);
+  }
+
+  void emit(int, BlockElements& block) override {
+    for (std::size_t k = 0; k < block.size(); ++k) operators_[k].add(block[k]);
+  }
+
+  void end_set() override {
+    for (OperatorOutput& op : operators_) op.finish();
+    operators_.clear();
+  }
+
+  void finish() override {
+    set_groups_.clear();
+    const hid_t root = h5_->get();
+    out_.checked_status(H5Fflush(root, H5F_SCOPE_GLOBAL), "complete the file");
+    if (in_memory_) {
+      const ssize_t size = H5Fget_file_image(root, nullptr, 0);
+      if (size < 0) out_.fail("complete the file");
+      std::vector<char> image(static_cast<std::size_t>(size));
+      if (H5Fget_file_image(root, image.data(), image.size()) != size) out_.fail("complete the file");
+      out_.checked_status(h5_->close(), "complete the file");
+      output_.write(std::string_view(image.data(), image.size()));
+    } else {
+      out_.checked_status(h5_->close(), "complete the file");
+    }
+    output_.commit();
+  }
+
+ private:
+  const ComputedRun& run_;
+  AtomicFile output_;
+  Writer out_;
+  int deflate_;
+  std::optional<Handle> h5_;
+  bool in_memory_ = false;
+  const ComputedSet* set_ = nullptr;
+  std::map<int, Handle> set_groups_;
+  std::vector<OperatorOutput> operators_;
+};
 
 }  // namespace
 
 bool hdf5_available() { return true; }
 
+std::unique_ptr<ElementWriter> make_hdf5_writer(const ComputedRun& run, const std::filesystem::path& file,
+                                                Existing existing, int deflate) {
+  return std::make_unique<Hdf5Writer>(run, file, existing, deflate);
+}
+
 void write_hdf5(const ComputedRun& run, const std::filesystem::path& file, Existing existing) {
-  // HDF5 is to install no exit handler (it would close, at exit, files it
-  // still holds after a failure) and is not to print its own error stack:
-  // the cause goes into the one diagnostic line.
-  H5dont_atexit();
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  // The file is built in memory (the core driver without a backing store)
-  // and its image written out as an ordinary file: HDF5 itself never meets
-  // the file system, whose failures (a full disk, a file-size limit, a
-  // pipe) are then reported like those of every other output.
-  AtomicFile output(file, existing);
-  const Writer out(file.string());
-  std::vector<char> image;
-  {
-    const Handle access(out.checked(H5Pcreate(H5P_FILE_ACCESS), "make a file access list"), H5Pclose);
-    out.checked_status(H5Pset_fapl_core(access.get(), std::size_t{1} << 22, false), "keep the file in memory");
-    Handle h5(
-        out.checked(H5Fcreate(file.filename().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), "create the file"),
-        H5Fclose);
-    const hid_t root = h5.get();
-    out.attribute(root, "spme_version", std::string(spme_version));
-    out.attribute(root, "values", std::string(run.values == ValueKind::exact ? "exact" : "legacy"));
-    out.attribute(root, "oscillator_length", run.length);
-    out.attribute(root, "triangle", std::string(triangle_text(run.scheme)));
-    if (run.scheme != Scheme::half) {
-      out.attribute(root, "scheme", std::string(name_of(run.scheme)));
-      out.attribute(root, "radial_phase", std::string(name_of(run.radial_phase)));
-      if (run.scheme == Scheme::j) out.attribute(root, "convention", std::string(name_of(run.convention)));
-    }
-    out.attribute(root, "index_base", 1LL);
-    for (const ComputedSet& set : run.sets) {
-      const Handle group = out.group(root, "set" + std::to_string(set.set));
-      out.attribute(group.get(), "set", static_cast<long long>(set.set));
-      out.attribute(group.get(), "source", set.source);
-      out.attribute(group.get(), "orbits", static_cast<long long>(set.orbits.size()));
-      // The batch run's flags; the standard operators' phase is the file's.
-      if (run.scheme == Scheme::half) {
-        out.attribute(group.get(), "radial_phase", set.radial_phase ? 1LL : 0LL);
-        out.attribute(group.get(), "sx_only", set.sx_only ? 1LL : 0LL);
-      }
-      write_basis(out, group.get(), set, run.scheme);
-      for (const ComputedOperator& op : set.operators) write_operator(out, group.get(), set, op);
-    }
-    out.checked_status(H5Fflush(root, H5F_SCOPE_GLOBAL), "complete the file");
-    const ssize_t size = H5Fget_file_image(root, nullptr, 0);
-    if (size < 0) out.fail("complete the file");
-    image.resize(static_cast<std::size_t>(size));
-    if (H5Fget_file_image(root, image.data(), image.size()) != size) out.fail("complete the file");
-    out.checked_status(h5.close(), "complete the file");
-  }
-  output.write(std::string_view(image.data(), image.size()));
-  output.commit();
+  Hdf5Writer writer(run, file, existing, 0);
+  write_stored_run(run, writer);
 }
 
 }  // namespace spme

@@ -18,6 +18,7 @@
 #include "output/basis_table.hpp"
 #include "output/component_name.hpp"
 #include "support/atomic_directory.hpp"
+#include "text/csv_line.hpp"
 #include "text/number_text.hpp"
 
 namespace spme {
@@ -48,7 +49,7 @@ std::string file_name(const ComputedSet& set, const ComputedOperator& op) {
 
 const char* values_name(ValueKind kind) { return kind == ValueKind::exact ? "exact" : "legacy"; }
 
-std::string header(const ComputedRun& run, const ComputedSet& set, const ComputedOperator& op) {
+std::string header(const ComputedRun& run, const ComputedSet& set, const ComputedOperator& op, std::size_t entries) {
   const std::string size = std::to_string(set.orbits.size());
   std::string text = "%%MatrixMarket matrix coordinate real general\n";
   text.append("% spme ").append(std::string(spme_version)).append(": operator ").append(op.label);
@@ -73,42 +74,85 @@ std::string header(const ComputedRun& run, const ComputedSet& set, const Compute
   text.append("Entries of magnitude below ").append(shortest_text(op.threshold)).append(" are left out.\n");
   text.append("% Values are the shortest decimals that read back as the same doubles;");
   text.append(" NaN, Infinity and -Infinity stand for values that are not finite.\n");
-  text.append(size).append(" ").append(size).append(" ").append(std::to_string(op.elements.size())).append("\n");
+  text.append(size).append(" ").append(size).append(" ").append(std::to_string(entries)).append("\n");
   return text;
-}
-
-void write_entries(AtomicFile& file, const std::vector<Entry>& elements) {
-  std::string line;
-  for (const Entry& e : elements) {
-    line.assign(std::to_string(e.row)).append(" ").append(std::to_string(e.column)).append(" ");
-    line.append(shortest_text(e.value)).append("\n");
-    file.write(line);
-  }
 }
 
 }  // namespace
 
-void write_matrix_market(const ComputedRun& run, const std::filesystem::path& directory, Existing existing) {
-  AtomicDirectory output(directory, existing, written_here);
-  // Errors name the file as it will be called, not its temporary home.
-  const auto in_target = [&](const std::string& name, auto&& write) {
-    try {
-      write(output.temporary_path() / name);
-    } catch (const FileError& error) {
-      throw FileError((directory / name).string(), error.problem());
-    }
-  };
+MatrixMarketWriter::MatrixMarketWriter(const ComputedRun& run, const std::filesystem::path& directory,
+                                       Existing existing)
+    : run_(run), directory_(directory), output_(directory, existing, written_here) {
   in_target("basis.csv",
             [&](const std::filesystem::path& path) { write_file_atomically(path, basis_csv(run), Existing::refuse); });
-  for (const ComputedSet& set : run.sets)
-    for (const ComputedOperator& op : set.operators)
-      in_target(file_name(set, op), [&](const std::filesystem::path& path) {
-        AtomicFile file(path, Existing::refuse);
-        file.write(header(run, set, op));
-        write_entries(file, op.elements);
-        file.commit();
-      });
-  output.commit();
+}
+
+template <class Write>
+void MatrixMarketWriter::in_target(const std::string& name, Write&& write) {
+  // Errors name the file as it will be called, not its temporary home.
+  try {
+    write(output_.temporary_path() / name);
+  } catch (const FileError& error) {
+    throw FileError((directory_ / name).string(), error.problem());
+  }
+}
+
+void MatrixMarketWriter::begin_set(const ComputedSet& set) {
+  set_ = &set;
+  for (const ComputedSet& s : run_.sets)
+    if (s.set == set.set) set_ = &s;
+}
+
+void MatrixMarketWriter::start(std::span<const ComputedOperator> outputs, int slots) {
+  outputs_.assign(outputs.begin(), outputs.end());
+  counts_.assign(outputs.size(), 0);
+  texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
+  waiting_.clear();
+  for (const ComputedOperator& op : outputs)
+    waiting_.emplace_back(output_.temporary_path(), (directory_ / file_name(*set_, op)).string());
+}
+
+void MatrixMarketWriter::prepare(int slot, BlockElements& block) {
+  std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
+  for (std::size_t k = 0; k < block.size(); ++k) {
+    std::string& text = texts[k];
+    text.clear();
+    for (const Entry& e : block[k]) {
+      append_csv_integer(text, e.row);
+      text.push_back(' ');
+      append_csv_integer(text, e.column);
+      text.push_back(' ');
+      append_shortest_text(text, e.value);
+      text.push_back('\n');
+    }
+  }
+}
+
+void MatrixMarketWriter::emit(int slot, BlockElements& block) {
+  std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
+  for (std::size_t k = 0; k < block.size(); ++k) {
+    waiting_[k].write(texts[k]);
+    counts_[k] += block[k].size();
+  }
+}
+
+void MatrixMarketWriter::end_set() {
+  for (std::size_t k = 0; k < outputs_.size(); ++k) {
+    in_target(file_name(*set_, outputs_[k]), [&](const std::filesystem::path& path) {
+      AtomicFile file(path, Existing::refuse);
+      file.write(header(run_, *set_, outputs_[k], counts_[k]));
+      waiting_[k].copy_to([&](std::string_view bytes) { file.write(bytes); });
+      file.commit();
+    });
+  }
+  waiting_.clear();
+}
+
+void MatrixMarketWriter::finish() { output_.commit(); }
+
+void write_matrix_market(const ComputedRun& run, const std::filesystem::path& directory, Existing existing) {
+  MatrixMarketWriter writer(run, directory, existing);
+  write_stored_run(run, writer);
 }
 
 }  // namespace spme

@@ -8,33 +8,11 @@
 #include "core/orbit_label.hpp"
 #include "core/signed_projection.hpp"
 #include "output/component_name.hpp"
-#include "support/parallel_for.hpp"
 #include "text/csv_line.hpp"
 #include "text/json_text.hpp"
 
 namespace spme {
 namespace {
-
-// Pieces handed to the sink: large enough that the sink's cost per call
-// does not count, small enough to stay in the cache.
-constexpr std::size_t piece = std::size_t{1} << 18;
-
-class Buffered {
- public:
-  explicit Buffered(const ByteSink& sink) : sink_(sink) { text_.reserve(piece + 4096); }
-  std::string& text() { return text_; }
-  void maybe_flush() {
-    if (text_.size() >= piece) flush();
-  }
-  void flush() {
-    if (!text_.empty()) sink_(text_);
-    text_.clear();
-  }
-
- private:
-  const ByteSink& sink_;
-  std::string text_;
-};
 
 const char* value_kind_name(ValueKind kind) { return kind == ValueKind::legacy ? "legacy" : "exact"; }
 
@@ -49,10 +27,11 @@ void append_orbit_json(std::string& out, const Orbit& o, Scheme scheme) {
   out.append("}");
 }
 
-void write_set_json(Buffered& b, const ComputedSet& set, const std::string& indent, Scheme scheme) {
+// A set's number, source, flags and orbits, up to the list of its
+// operators: `"operators": ` at `indent` + 2.
+void append_set_json_head(std::string& out, const ComputedSet& set, const std::string& indent, Scheme scheme) {
   const std::string in1 = indent + "  ";
   const std::string in2 = in1 + "  ";
-  std::string& out = b.text();
   out.append("{\n").append(in1).append("\"set\": ").append(std::to_string(set.set));
   out.append(",\n").append(in1).append("\"source\": ").append(json_string(set.source));
   // The batch run's flags; the standard operators' phase is the run's.
@@ -69,118 +48,104 @@ void write_set_json(Buffered& b, const ComputedSet& set, const std::string& inde
       out.append(in2);
       append_orbit_json(out, set.orbits[k], scheme);
       out.append(k + 1 < set.orbits.size() ? ",\n" : "\n");
-      b.maybe_flush();
     }
     out.append(in1).append("]");
   }
   out.append(",\n").append(in1).append("\"operators\": ");
-  if (set.operators.empty())
-    out.append("[]");
-  else {
-    out.append("[\n");
-    const std::string in3 = in2 + "  ";
-    for (std::size_t k = 0; k < set.operators.size(); ++k) {
-      const ComputedOperator& op = set.operators[k];
-      out.append(in2).append("{\"label\": ").append(json_string(op.label));
-      if (op.mu) out.append(", \"mu\": ").append(std::to_string(*op.mu));
-      out.append(", \"threshold\": ");
-      append_json_number(out, op.threshold);
-      out.append(", \"elements\": ");
-      if (op.elements.empty())
-        out.append("[]");
-      else {
-        out.append("[\n");
-        for (std::size_t e = 0; e < op.elements.size(); ++e) {
-          const Entry& x = op.elements[e];
-          out.append(in3).push_back('[');
-          append_csv_integer(out, x.row);
-          out.append(", ");
-          append_csv_integer(out, x.column);
-          out.append(", ");
-          append_json_number(out, x.value);
-          out.append(e + 1 < op.elements.size() ? "],\n" : "]\n");
-          b.maybe_flush();
-        }
-        out.append(in2).append("]");
-      }
-      out.append(k + 1 < set.operators.size() ? "},\n" : "}\n");
+}
+
+// The sets of a JSON document are grouped in passes: consecutive sets of
+// one deck form a pass, as in `spme show`; sets given otherwise form one
+// pass without a deck.
+bool opens_pass(const ComputedRun& run, std::size_t k) { return k == 0 || run.sets[k].deck != run.sets[k - 1].deck; }
+bool closes_pass(const ComputedRun& run, std::size_t k) {
+  return k + 1 == run.sets.size() || run.sets[k + 1].deck != run.sets[k].deck;
+}
+
+const std::string set_indent = "        ";
+const std::string operator_indent = set_indent + "    ";
+const std::string element_indent = operator_indent + "  ";
+
+// Renders a line of the CSV, with the value's text taken again when the
+// value repeats the one before: the r^2 elements of a row repeat from
+// column to column within a shell (two thirds of all lines of the large
+// bases).
+void append_csv_lines(std::string& text, const std::string& prefix, const std::vector<Entry>& elements) {
+  std::string last_text;
+  std::uint64_t last_bits = 0;
+  bool have_last = false;
+  for (const Entry& x : elements) {
+    text.append(prefix);
+    append_csv_integer(text, x.row);
+    text.push_back(',');
+    append_csv_integer(text, x.column);
+    text.push_back(',');
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
+    if (!have_last || bits != last_bits) {
+      last_text.clear();
+      append_shortest_text(last_text, x.value);
+      last_bits = bits;
+      have_last = true;
     }
-    out.append(in1).append("]");
+    text.append(last_text).push_back('\n');
   }
-  out.append("\n").append(indent).append("}");
 }
 
 }  // namespace
 
-void write_elements_csv(const ComputedRun& run, const ByteSink& sink, int threads) {
-  // The lines are rendered in pieces of a few thousand elements, a window
-  // of pieces at a time on every thread, and handed to the sink in order:
-  // rendering the shortest decimals costs more than writing them.
-  struct Piece {
-    const ComputedSet* set;
-    const ComputedOperator* op;
-    std::size_t first, last;
-  };
-  constexpr std::size_t elements_per_piece = 8192;
-  std::vector<Piece> pieces;
-  for (const ComputedSet& set : run.sets)
-    for (const ComputedOperator& op : set.operators)
-      for (std::size_t at = 0; at < op.elements.size(); at += elements_per_piece)
-        pieces.push_back({&set, &op, at, std::min(op.elements.size(), at + elements_per_piece)});
-
+CsvWriter::CsvWriter(const ComputedRun& run, TextTarget target)
+    : target_(std::move(target)), standard_(run.scheme != Scheme::half) {
   // The standard operators' components have a column of their own.
-  const bool standard = run.scheme != Scheme::half;
-  sink(standard ? csv_standard_element_header : csv_element_header);
-  constexpr std::size_t window = 16;
-  std::vector<std::string> texts(window);
-  for (std::size_t start = 0; start < pieces.size(); start += window) {
-    const int count = static_cast<int>(std::min(window, pieces.size() - start));
-    const auto render = [&](int k) {
-      const Piece& p = pieces[start + static_cast<std::size_t>(k)];
-      std::string& text = texts[static_cast<std::size_t>(k)];
-      text.clear();
-      // The lines of append_csv_element, with the value's text taken again
-      // when the value repeats the one before: the r^2 elements of a row
-      // repeat from column to column within a shell (two thirds of all
-      // lines of the large bases).
-      std::string prefix;
-      append_csv_integer(prefix, p.set->set);
-      prefix.append(",").append(p.op->label).append(",");
-      if (standard) {
-        if (p.op->mu) append_csv_integer(prefix, *p.op->mu);
-        prefix.append(",");
-      }
-      std::string last_text;
-      std::uint64_t last_bits = 0;
-      bool have_last = false;
-      for (std::size_t e = p.first; e < p.last; ++e) {
-        const Entry& x = p.op->elements[e];
-        text.append(prefix);
-        append_csv_integer(text, x.row);
-        text.push_back(',');
-        append_csv_integer(text, x.column);
-        text.push_back(',');
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
-        if (!have_last || bits != last_bits) {
-          last_text.clear();
-          append_shortest_text(last_text, x.value);
-          last_bits = bits;
-          have_last = true;
-        }
-        text.append(last_text).push_back('\n');
-      }
-    };
-    // No more threads than pieces in the window: none started without
-    // work, and none for a run of one window.
-    const int team = std::min(threads > 0 ? threads : default_thread_count(), count);
-    parallel_for(count, pieces.size() > window ? team : 1, render);
-    for (int k = 0; k < count; ++k) sink(texts[static_cast<std::size_t>(k)]);
+  target_.sink(standard_ ? csv_standard_element_header : csv_element_header);
+}
+
+void CsvWriter::begin_set(const ComputedSet& set) { set_ = set.set; }
+
+void CsvWriter::start(std::span<const ComputedOperator> outputs, int slots) {
+  prefixes_.clear();
+  for (const ComputedOperator& op : outputs) {
+    std::string prefix;
+    append_csv_integer(prefix, set_);
+    prefix.append(",").append(op.label).append(",");
+    if (standard_) {
+      if (op.mu) append_csv_integer(prefix, *op.mu);
+      prefix.append(",");
+    }
+    prefixes_.push_back(std::move(prefix));
+  }
+  texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
+  waiting_.clear();
+  for (std::size_t k = 1; k < outputs.size(); ++k) waiting_.emplace_back(target_.scratch, target_.output);
+}
+
+void CsvWriter::prepare(int slot, BlockElements& block) {
+  std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
+  for (std::size_t k = 0; k < block.size(); ++k) {
+    texts[k].clear();
+    append_csv_lines(texts[k], prefixes_[k], block[k]);
   }
 }
 
-void write_elements_json(const ComputedRun& run, const ByteSink& sink) {
-  Buffered b(sink);
-  std::string& out = b.text();
+void CsvWriter::emit(int slot, BlockElements&) {
+  std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (texts[k].empty()) continue;
+    if (k == 0)
+      target_.sink(texts[k]);
+    else
+      waiting_[k - 1].write(texts[k]);
+  }
+}
+
+void CsvWriter::end_set() {
+  for (SpillFile& waiting : waiting_) waiting.copy_to(target_.sink);
+  waiting_.clear();
+}
+
+void CsvWriter::finish() {}
+
+JsonWriter::JsonWriter(const ComputedRun& run, TextTarget target) : run_(run), target_(std::move(target)) {
+  std::string out;
   out.append("{\n  \"values\": \"").append(value_kind_name(run.values)).append("\",\n");
   if (run.scheme != Scheme::half) {
     out.append("  \"scheme\": \"").append(name_of(run.scheme)).append("\",\n");
@@ -190,33 +155,107 @@ void write_elements_json(const ComputedRun& run, const ByteSink& sink) {
     append_json_number(out, run.length);
     out.append(",\n");
   }
-  out.append("  \"passes\": ");
-  if (run.sets.empty()) {
-    out.append("[]\n}\n");
-    b.flush();
-    return;
-  }
-  // Consecutive sets of one deck form a pass, as in `spme show`; sets given
-  // otherwise form one pass without a deck.
-  out.append("[\n");
-  std::size_t k = 0;
-  while (k < run.sets.size()) {
-    std::size_t end = k;
-    while (end < run.sets.size() && run.sets[end].deck == run.sets[k].deck) ++end;
+  out.append("  \"passes\": ").append(run.sets.empty() ? "[]" : "[\n");
+  target_.sink(out);
+}
+
+void JsonWriter::begin_set(const ComputedSet& set) {
+  std::string out;
+  if (opens_pass(run_, set_)) {
     out.append("    {\n      \"deck\": ");
-    out.append(run.sets[k].deck.empty() ? std::string("null") : json_string(run.sets[k].deck));
+    out.append(set.deck.empty() ? std::string("null") : json_string(set.deck));
     out.append(",\n      \"sets\": [\n");
-    for (std::size_t s = k; s < end; ++s) {
-      out.append("        ");
-      write_set_json(b, run.sets[s], "        ", run.scheme);
-      out.append(s + 1 < end ? ",\n" : "\n");
-    }
-    out.append("      ]\n    }");
-    out.append(end < run.sets.size() ? ",\n" : "\n");
-    k = end;
   }
-  out.append("  ]\n}\n");
-  b.flush();
+  out.append(set_indent);
+  append_set_json_head(out, set, set_indent, run_.scheme);
+  target_.sink(out);
+}
+
+void JsonWriter::start(std::span<const ComputedOperator> outputs, int slots) {
+  outputs_.assign(outputs.begin(), outputs.end());
+  counts_.assign(outputs.size(), 0);
+  texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
+  waiting_.clear();
+  for (std::size_t k = 0; k < outputs.size(); ++k) waiting_.emplace_back(target_.scratch, target_.output);
+}
+
+void JsonWriter::prepare(int slot, BlockElements& block) {
+  std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
+  for (std::size_t k = 0; k < block.size(); ++k) {
+    std::string& out = texts[k];
+    out.clear();
+    for (const Entry& x : block[k]) {
+      out.append(",\n").append(element_indent).push_back('[');
+      append_csv_integer(out, x.row);
+      out.append(", ");
+      append_csv_integer(out, x.column);
+      out.append(", ");
+      append_json_number(out, x.value);
+      out.push_back(']');
+    }
+  }
+}
+
+void JsonWriter::emit(int slot, BlockElements& block) {
+  std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
+  for (std::size_t k = 0; k < block.size(); ++k) {
+    if (block[k].empty()) continue;
+    waiting_[k].write(texts[k]);
+    counts_[k] += block[k].size();
+  }
+}
+
+void JsonWriter::end_set() {
+  const std::string in1 = set_indent + "  ";
+  std::string out;
+  if (outputs_.empty())
+    out.append("[]");
+  else {
+    out.append("[\n");
+    for (std::size_t k = 0; k < outputs_.size(); ++k) {
+      const ComputedOperator& op = outputs_[k];
+      out.append(operator_indent).append("{\"label\": ").append(json_string(op.label));
+      if (op.mu) out.append(", \"mu\": ").append(std::to_string(*op.mu));
+      out.append(", \"threshold\": ");
+      append_json_number(out, op.threshold);
+      out.append(", \"elements\": ");
+      if (counts_[k] == 0)
+        out.append("[]");
+      else {
+        out.append("[\n");
+        target_.sink(out);
+        out.clear();
+        // Each element was written after ",\n", which the first does not take.
+        waiting_[k].copy_to(target_.sink, 2);
+        out.append("\n").append(operator_indent).append("]");
+      }
+      out.append(k + 1 < outputs_.size() ? "},\n" : "}\n");
+    }
+    out.append(in1).append("]");
+  }
+  waiting_.clear();
+  out.append("\n").append(set_indent).append("}");
+  out.append(closes_pass(run_, set_) ? "\n" : ",\n");
+  if (closes_pass(run_, set_)) out.append("      ]\n    }").append(set_ + 1 < run_.sets.size() ? ",\n" : "\n");
+  target_.sink(out);
+  ++set_;
+}
+
+void JsonWriter::finish() {
+  if (!run_.sets.empty())
+    target_.sink("  ]\n}\n");
+  else
+    target_.sink("\n}\n");
+}
+
+void write_elements_csv(const ComputedRun& run, const ByteSink& sink) {
+  CsvWriter writer(run, {sink, spill_directory({}, true), "standard output"});
+  write_stored_run(run, writer);
+}
+
+void write_elements_json(const ComputedRun& run, const ByteSink& sink) {
+  JsonWriter writer(run, {sink, spill_directory({}, true), "standard output"});
+  write_stored_run(run, writer);
 }
 
 std::string basis_companion_path(const std::string& output) {

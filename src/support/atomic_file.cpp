@@ -99,6 +99,12 @@ void AtomicFile::flush() {
   buffer_.clear();
 }
 
+std::filesystem::path AtomicFile::hand_over() {
+  if (temporary_.empty()) return {};
+  finish();
+  return temporary_;
+}
+
 void AtomicFile::finish() {
   if (fd_ >= 0) {
     flush();

@@ -40,6 +40,12 @@ class AtomicFile {
   // empty for a stream, which is written directly.
   const std::filesystem::path& renamed_onto() const noexcept { return renamed_onto_; }
 
+  // For a library that writes the file by its own name (HDF5): writes what
+  // is buffered, closes the descriptor and returns the temporary file's
+  // path, onto which the library then writes; commit() renames what it
+  // wrote. Empty for a stream, which stays open for write().
+  std::filesystem::path hand_over();
+
   // Writes what is buffered and closes the file, so that every byte is
   // known to be written before anything is renamed. Throws FileError; the
   // temporary file is then removed.

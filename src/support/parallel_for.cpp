@@ -1,14 +1,17 @@
 #include "support/parallel_for.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #ifdef _OPENMP
 #include <omp.h>
 #endif
 
 namespace spme {
-
 bool parallel_loops_available() {
 #ifdef _OPENMP
   return true;
@@ -56,6 +59,71 @@ void parallel_for(int count, int threads, const std::function<void(int)>& body, 
 #else
   (void)chunk;
   for (int k = 0; k < count; ++k) guarded(k);
+#endif
+  if (failure) std::rethrow_exception(failure);
+}
+
+void parallel_for_ordered(int count, int threads, int window, const std::function<void(int, int)>& body,
+                          const std::function<void(int, int)>& in_order) {
+  if (threads <= 1 || count <= 1 || !parallel_loops_available()) {
+    for (int k = 0; k < count; ++k) {
+      body(k, 0);
+      in_order(k, 0);
+    }
+    return;
+  }
+  window = std::max(window, threads);
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  std::atomic<bool> failed{false};
+  const auto guarded = [&](const std::function<void(int, int)>& step, int k) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    try {
+      step(k, k % window);
+    } catch (...) {
+      const std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+      failed.store(true, std::memory_order_relaxed);
+    }
+  };
+  std::atomic<int> next_piece{0};
+  std::mutex mutex;
+  std::condition_variable handed_on;
+  int done = 0;  // pieces handed on (or passed over after a failure)
+  bool handing_on = false;
+  std::vector<char> ready(static_cast<std::size_t>(window), 0);
+  const auto work = [&] {
+    for (;;) {
+      const int k = next_piece.fetch_add(1, std::memory_order_relaxed);
+      if (k >= count) return;
+      {
+        std::unique_lock lock(mutex);
+        handed_on.wait(lock, [&] { return k < done + window; });
+      }
+      guarded(body, k);
+      std::unique_lock lock(mutex);
+      ready[static_cast<std::size_t>(k % window)] = 1;
+      // One thread hands on at a time: the one that finds the next piece
+      // ready and nobody handing on; it goes on while pieces are ready.
+      if (handing_on) continue;
+      handing_on = true;
+      while (done < count && ready[static_cast<std::size_t>(done % window)]) {
+        const int next = done;
+        ready[static_cast<std::size_t>(next % window)] = 0;
+        lock.unlock();
+        guarded(in_order, next);
+        lock.lock();
+        ++done;
+        handed_on.notify_all();
+      }
+      handing_on = false;
+    }
+  };
+#ifdef _OPENMP
+#pragma omp parallel num_threads(threads)
+  work();
+#else
+  work();
 #endif
   if (failure) std::rethrow_exception(failure);
 }

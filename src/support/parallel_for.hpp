@@ -25,6 +25,20 @@ int loop_thread_number();
 // stopped (the other pieces still run).
 void parallel_for(int count, int threads, const std::function<void(int)>& body, int chunk = 1);
 
+// Calls body(k, slot) for every k in 0..count - 1 on `threads` threads,
+// taking the pieces in increasing order as the threads free up, and
+// in_order(k, slot) for every k in increasing order, one call at a time, on
+// whichever thread finds piece k next in line: the pieces are worked out
+// side by side and handed on in order, and no thread waits for another
+// unless it is `window` pieces ahead of the hand-over. `slot` (0..window -
+// 1) is the piece's own among those worked out and not yet handed on, so
+// that body can leave its result there for in_order. With one thread or
+// fewer: body then in_order, piece by piece, on the calling thread (slot
+// 0). After the first exception (thrown again once every thread has
+// stopped) no body or in_order call begins.
+void parallel_for_ordered(int count, int threads, int window, const std::function<void(int, int)>& body,
+                          const std::function<void(int, int)>& in_order);
+
 // Runs `body` on one thread of the loop at a time: for progress reports
 // and the like.
 void one_at_a_time(const std::function<void()>& body);

@@ -1,0 +1,46 @@
+#include "elements/block_walk.hpp"
+
+#include "support/parallel_for.hpp"
+
+namespace spme {
+
+int block_slots(int threads) { return threads <= 1 ? 1 : 4 * threads; }
+
+void walk_blocks(const BlockWalk& walk, ElementSink& sink,
+                 const std::function<void(int thread, int first_row, int last_row, BlockElements& lists)>& find,
+                 const std::function<void(long rows_done)>& on_progress, const std::function<bool()>& cancelled) {
+  const int blocks = (walk.rows + walk.rows_per_block - 1) / walk.rows_per_block;
+  const int slots = block_slots(walk.threads);
+  // Each slot's lists, emptied for every block it takes (their storage is
+  // kept), and the block they hold: a block skipped after a stop is not
+  // emitted.
+  std::vector<BlockElements> lists(static_cast<std::size_t>(slots), BlockElements(walk.outputs));
+  std::vector<int> held(static_cast<std::size_t>(slots), -1);
+  RowProgress progress(on_progress, cancelled);
+  const auto rows_of = [&](int b) {
+    const int first = b * walk.rows_per_block;
+    return std::pair{first, std::min(walk.rows, first + walk.rows_per_block)};
+  };
+  parallel_for_ordered(
+      blocks, walk.threads, slots,
+      [&](int b, int slot) {
+        const auto s = static_cast<std::size_t>(slot);
+        held[s] = -1;
+        if (progress.stopped()) return;
+        for (std::vector<Entry>& list : lists[s]) list.clear();
+        const auto [first, last] = rows_of(b);
+        find(loop_thread_number(), first, last, lists[s]);
+        sink.prepare(slot, lists[s]);
+        held[s] = b;
+      },
+      [&](int b, int slot) {
+        const auto s = static_cast<std::size_t>(slot);
+        if (held[s] != b || progress.stopped()) return;
+        sink.emit(slot, lists[s]);
+        const auto [first, last] = rows_of(b);
+        progress.block_done(last - first);
+      });
+  progress.throw_if_stopped();
+}
+
+}  // namespace spme

@@ -1,0 +1,95 @@
+#include "support/spill_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "support/file_error.hpp"
+
+namespace spme {
+namespace {
+
+constexpr std::size_t buffer_limit = std::size_t{1} << 20;
+
+std::string problem(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+// An unnamed file in `directory`; where the file system has no unnamed
+// files, a named one removed at once (named for an instant only).
+int open_unnamed(const std::filesystem::path& directory) {
+#ifdef O_TMPFILE
+  const int unnamed = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
+#endif
+  std::string pattern = (directory / ".spme-spill.XXXXXX").string();
+  std::vector<char> text(pattern.begin(), pattern.end());
+  text.push_back('\0');
+  const int fd = ::mkstemp(text.data());
+  if (fd >= 0) ::unlink(text.data());
+  return fd;
+}
+
+}  // namespace
+
+SpillFile::SpillFile(const std::filesystem::path& directory, std::string output) : output_(std::move(output)) {
+  fd_ = open_unnamed(directory.empty() ? std::filesystem::path(".") : directory);
+  if (fd_ < 0) throw FileError(output_, problem("cannot make a scratch file beside it", errno));
+  buffer_.reserve(buffer_limit);
+}
+
+SpillFile::~SpillFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+SpillFile::SpillFile(SpillFile&& other) noexcept
+    : output_(std::move(other.output_)), fd_(other.fd_), buffer_(std::move(other.buffer_)), size_(other.size_) {
+  other.fd_ = -1;
+}
+
+void SpillFile::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  size_ += bytes.size();
+  if (buffer_.size() >= buffer_limit) flush();
+}
+
+void SpillFile::flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(output_, problem("cannot write", errno));
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  buffer_.clear();
+}
+
+void SpillFile::copy_to(const std::function<void(std::string_view)>& sink, std::uint64_t offset) {
+  flush();
+  std::vector<char> piece(buffer_limit);
+  while (offset < size_) {
+    const ssize_t got = ::pread(fd_, piece.data(), piece.size(), static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(output_, problem("cannot read back its scratch file", errno));
+    }
+    if (got == 0) throw FileError(output_, "cannot read back its scratch file: it is shorter than written");
+    sink(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    offset += static_cast<std::uint64_t>(got);
+  }
+}
+
+std::filesystem::path spill_directory(const std::filesystem::path& target, bool stream) {
+  if (stream) {
+    const char* scratch = std::getenv("TMPDIR");
+    return scratch != nullptr && *scratch != '\0' ? scratch : "/tmp";
+  }
+  return target.has_parent_path() ? target.parent_path() : ".";
+}
+
+}  // namespace spme
