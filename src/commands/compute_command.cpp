@@ -11,7 +11,9 @@
 #include "commands/command_line.hpp"
 #include "commands/compute_bases.hpp"
 #include "commands/compute_options.hpp"
+#include "commands/compute_requests.hpp"
 #include "commands/options.hpp"
+#include "commands/output_room.hpp"
 #include "commands/progress_line.hpp"
 #include "core/operators.hpp"
 #include "elements/engine.hpp"
@@ -35,29 +37,17 @@ void compute_all(const ComputedRun& run, const ComputeOptions& options, ElementW
   for (const ComputedSet& set : run.sets) total += static_cast<long>(set.orbits.size());
   ProgressLine progress(total, ProgressLine::stderr_is_terminal());
   long before = 0;
+  writer.on_copy = [&](std::uint64_t copied, std::uint64_t bytes) { progress.copying(copied, bytes); };
   for (const ComputedSet& set : run.sets) {
     writer.begin_set(set);
+    const auto on_progress = [&](long rows) { progress.update(before + rows); };
     if (run.scheme != Scheme::half) {
-      StandardRequest request;
-      request.scheme = run.scheme;
-      request.operators = options.standard;
-      request.phase = run.radial_phase;
-      request.convention = run.convention;
-      request.length = run.length;
-      request.threshold = options.threshold.value_or(0.0);
-      request.threads = options.threads;
-      request.on_progress = [&](long rows) { progress.update(before + rows); };
+      StandardRequest request = standard_request(run, options);
+      request.on_progress = on_progress;
       stream_standard_elements(set.orbits, request, writer);
     } else {
-      ElementRequest request;
-      request.values = options.values;
-      request.operators = set.wanted;
-      request.thresholds = batch_thresholds();
-      if (options.threshold) request.thresholds.fill(*options.threshold);
-      request.radial_phase = set.radial_phase;
-      request.sx_only = set.sx_only;
-      request.threads = options.threads;
-      request.on_progress = [&](long rows) { progress.update(before + rows); };
+      ElementRequest request = element_request(set, options);
+      request.on_progress = on_progress;
       stream_elements(set.orbits, request, writer);
     }
     writer.end_set();
@@ -225,6 +215,8 @@ int compute_command(std::span<const std::string_view> args, std::ostream& out, s
   const ComputeOptions options = parse_compute_options(args);
   check_targets(options);
   const ComputedRun run = gather_sets(options);
+  if (const std::optional<std::uint64_t> free_bytes = free_space_for(options))
+    check_room(options, estimate_sets(run, options), run.scheme != Scheme::half, *free_bytes);
   compute_output(run, options, out);
   return 0;
 }

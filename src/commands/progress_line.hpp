@@ -5,6 +5,7 @@
 // pipes and logs stay clean.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 namespace spme {
@@ -20,12 +21,20 @@ class ProgressLine {
   // `done` rows of all sets are done. Cheap when nothing is drawn.
   void update(long done);
 
+  // After the rows: `copied` of the `total` bytes that waited are copied
+  // into their place in the output.
+  void copying(std::uint64_t copied, std::uint64_t total);
+
   // Whether the error stream is a terminal.
   static bool stderr_is_terminal();
 
  private:
+  // Whether to draw now: after the first second, then now and then.
+  bool due();
+
   using Clock = std::chrono::steady_clock;
   long total_;
+  long done_ = 0;
   bool enabled_;
   bool shown_ = false;
   Clock::time_point start_;

@@ -3,6 +3,7 @@
 // the basis (row k of every matrix is orbit k) and, per operator, the
 // elements of the lower triangle whose magnitude reaches the threshold.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ struct ComputedOperator {
   double threshold = 0.0;       // elements of smaller magnitude are left out
   std::vector<Entry> elements;  // both from 1, row-major order; the batch run's: row >= column
   std::optional<int> mu;        // the component of a standard tensor of rank > 0 in the m-scheme
+};
+
+// An output an engine will write (label, component, threshold; no
+// elements) and the pairs its selection rules leave to compute: at most
+// that many elements.
+struct OutputCandidates {
+  ComputedOperator output;
+  std::uint64_t pairs = 0;
 };
 
 struct ComputedSet {

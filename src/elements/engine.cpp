@@ -162,6 +162,28 @@ void stream_elements(std::span<const Orbit> orbits, const ElementRequest& reques
   }
 }
 
+std::vector<OutputCandidates> count_candidates(std::span<const Orbit> orbits, const ElementRequest& request) {
+  const Plan plan = make_plan(orbits, request, PairWalk::selection_rules);
+  std::vector<OutputCandidates> counts;
+  for (const ComputedOperator& output : plan.outputs) counts.push_back({output, 0});
+  std::vector<Candidate> columns;
+  for (int i = 0; i < static_cast<int>(orbits.size()); ++i) {
+    if (plan.index) {
+      plan.index->candidates(i, plan.pair.blocks, columns);
+    } else {
+      columns.clear();
+      columns.push_back({i, plan.pair.blocks});
+    }
+    // Without an index every pair of the lower triangle is a candidate.
+    const std::uint64_t weight = plan.index ? 1 : static_cast<std::uint64_t>(i + 1);
+    for (const Candidate& c : columns)
+      for (std::size_t k = 0; k < batch_operator_count; ++k)
+        if (plan.listed.test(k) && (c.blocks & plan.block_of_operator[k]))
+          counts[plan.output_of_operator[k]].pairs += weight;
+  }
+  return counts;
+}
+
 std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, const ElementRequest& request,
                                                PairWalk walk_kind) {
   CollectedElements collected;

@@ -13,6 +13,7 @@
 // order, whatever thread computed them: row-major order per operator).
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
@@ -70,6 +71,12 @@ std::vector<ComputedOperator> compute_elements(std::span<const Orbit> orbits, co
 // row order, as they are found (elements/element_sink.hpp).
 void stream_elements(std::span<const Orbit> orbits, const ElementRequest& request, ElementSink& sink,
                      PairWalk walk = PairWalk::selection_rules);
+
+// The outputs of stream_elements, in its order, with the pairs the
+// selection rules leave to compute (every pair of the lower triangle where they do
+// not hold), which bounds the number of elements from above. Cheap beside
+// the computation: no element is computed.
+std::vector<OutputCandidates> count_candidates(std::span<const Orbit> orbits, const ElementRequest& request);
 
 // Whether the engine runs its pair loop on several threads (OpenMP).
 bool parallel_engine_available();

@@ -158,6 +158,18 @@ void walk_row(const Plan& plan, const StandardRequest& request, std::span<const 
   }
 }
 
+// The outputs of the plan, without elements.
+std::vector<ComputedOperator> plan_outputs(const Plan& plan, const StandardRequest& request) {
+  std::vector<ComputedOperator> outputs;
+  for (const Output& out : plan.outputs) {
+    const StandardOperator& op = request.operators[out.op];
+    ComputedOperator computed{name_of(op), request.threshold, {}, std::nullopt};
+    if (request.scheme == Scheme::m && has_components(op)) computed.mu = out.mu;
+    outputs.push_back(std::move(computed));
+  }
+  return outputs;
+}
+
 }  // namespace
 
 bool allowed_by_selection_rules(const StandardOperator& op, int mu, Scheme scheme, const Orbit& row,
@@ -172,14 +184,7 @@ bool allowed_by_selection_rules(const StandardOperator& op, int mu, Scheme schem
 void stream_standard_elements(std::span<const Orbit> basis, const StandardRequest& request, ElementSink& sink) {
   if (request.scheme == Scheme::half) throw std::invalid_argument("the standard operators have no half-basis");
   const Plan plan = make_plan(basis, request);
-  std::vector<ComputedOperator> outputs;
-  for (const Output& out : plan.outputs) {
-    const StandardOperator& op = request.operators[out.op];
-    ComputedOperator computed{name_of(op), request.threshold, {}, std::nullopt};
-    if (request.scheme == Scheme::m && has_components(op)) computed.mu = out.mu;
-    outputs.push_back(std::move(computed));
-  }
-  sink.start(outputs, block_slots(plan.threads));
+  sink.start(plan_outputs(plan, request), block_slots(plan.threads));
 
   std::vector<exact::StandardElements> arithmetics(static_cast<std::size_t>(plan.threads));
   const BlockWalk blocks{static_cast<int>(basis.size()), rows_per_block, plan.threads, plan.outputs.size()};
@@ -193,6 +198,28 @@ void stream_standard_elements(std::span<const Orbit> basis, const StandardReques
   if (request.rounding) {
     for (const exact::StandardElements& e : arithmetics) *request.rounding += e.counts();
   }
+}
+
+std::vector<OutputCandidates> count_standard_candidates(std::span<const Orbit> basis, const StandardRequest& request) {
+  if (request.scheme == Scheme::half) throw std::invalid_argument("the standard operators have no half-basis");
+  const Plan plan = make_plan(basis, request);
+  std::vector<OutputCandidates> counts;
+  for (ComputedOperator& output : plan_outputs(plan, request)) counts.push_back({std::move(output), 0});
+  for (std::size_t row = 0; row < basis.size(); ++row) {
+    const Orbit& a = basis[row];
+    const std::size_t orbital = plan.orbital_of_row[row];
+    for (std::size_t k = 0; k < plan.outputs.size(); ++k) {
+      const Output& out = plan.outputs[k];
+      for (const std::size_t partner : plan.partners[out.op][orbital]) {
+        if (request.scheme == Scheme::j) {
+          ++counts[k].pairs;
+          continue;
+        }
+        for (const int step : out.two_m_steps) counts[k].pairs += plan.rows_by_mh[partner].count(a.mh - step / 2);
+      }
+    }
+  }
+  return counts;
 }
 
 std::vector<ComputedOperator> compute_standard_elements(std::span<const Orbit> basis, const StandardRequest& request) {

@@ -8,6 +8,7 @@
 // own exact arithmetic) and hand-over (each block's elements to a sink in row order). Pairs a selection rule
 // makes zero are never visited.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -49,6 +50,11 @@ std::vector<ComputedOperator> compute_standard_elements(std::span<const Orbit> b
 // The same elements handed to `sink` block of rows by block of rows, in
 // row order, as they are found (elements/element_sink.hpp).
 void stream_standard_elements(std::span<const Orbit> basis, const StandardRequest& request, ElementSink& sink);
+
+// The outputs of stream_standard_elements, in its order, with the pairs
+// the selection rules leave to compute, which bounds the number of elements
+// from above. No element is computed.
+std::vector<OutputCandidates> count_standard_candidates(std::span<const Orbit> basis, const StandardRequest& request);
 
 // Whether the pair (row, column) can have a non-zero element of `op`
 // (component `mu` in the m-scheme) by the selection rules alone; the walk

@@ -4,6 +4,23 @@
 
 namespace spme {
 
+void ElementWriter::copy_waiting(SpillFile& waiting, const std::function<void(std::string_view)>& sink,
+                                 std::uint64_t offset, std::uint64_t& copied, std::uint64_t total) const {
+  waiting.copy_to(
+      [&](std::string_view bytes) {
+        sink(bytes);
+        copied += bytes.size();
+        if (on_copy) on_copy(copied, total);
+      },
+      offset);
+}
+
+std::uint64_t ElementWriter::waiting_bytes(std::span<const SpillFile> waiting) {
+  std::uint64_t total = 0;
+  for (const SpillFile& file : waiting) total += file.size();
+  return total;
+}
+
 void write_stored_run(const ComputedRun& run, ElementWriter& writer) {
   // Pieces of a bounded size, as the engines hand them on.
   constexpr std::size_t piece = 8192;

@@ -6,8 +6,14 @@
 // its final order (the elements of the operators after the first, found
 // side by side) waits in unnamed scratch files beside the output.
 
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
 #include "elements/computed.hpp"
 #include "elements/element_sink.hpp"
+#include "support/spill_file.hpp"
 
 namespace spme {
 
@@ -20,6 +26,19 @@ class ElementWriter : public ElementSink {
   virtual void end_set() = 0;
   // After the last set: the output is complete.
   virtual void finish() = 0;
+
+  // Told, while end_set copies what waited into its place, how many of the
+  // bytes to copy are copied: the last part of the work, which a progress
+  // line covers too.
+  std::function<void(std::uint64_t copied, std::uint64_t total)> on_copy;
+
+ protected:
+  // Copies the bytes of `waiting` from `offset` on to `sink`, telling
+  // on_copy; `copied` and `total` count over the whole end_set.
+  void copy_waiting(SpillFile& waiting, const std::function<void(std::string_view)>& sink, std::uint64_t offset,
+                    std::uint64_t& copied, std::uint64_t total) const;
+  // The bytes end_set copies from `waiting`.
+  static std::uint64_t waiting_bytes(std::span<const SpillFile> waiting);
 };
 
 // Writes the elements of a computed run held in memory (each set's

@@ -25,7 +25,9 @@ namespace spme {
 namespace {
 
 // What this output writes, and so all that Existing::replace may remove.
-// "basis.csv" and the names "set<digits>_<letters and digits>.mtx".
+// "basis.csv" and the names "set<digits>_<stem>.mtx", the stem made of
+// letters, digits and the characters of the operators' names and
+// components ("set1_Y0.mtx", "set1_r2Y_2_mu-1.mtx", "set1_l.s.mtx").
 bool written_here(const std::filesystem::path& name) {
   const std::string text = name.string();
   if (text == "basis.csv") return true;
@@ -38,7 +40,10 @@ bool written_here(const std::filesystem::path& name) {
       if (!test(static_cast<unsigned char>(c))) return false;
     return true;
   };
-  return all_of(middle.substr(0, underscore), ::isdigit) && all_of(middle.substr(underscore + 1), ::isalnum);
+  const auto stem_character = [](unsigned char c) {
+    return std::isalnum(c) != 0 || c == '_' || c == '+' || c == '-' || c == '.';
+  };
+  return all_of(middle.substr(0, underscore), ::isdigit) && all_of(middle.substr(underscore + 1), stem_character);
 }
 
 std::string file_name(const ComputedSet& set, const ComputedOperator& op) {
@@ -137,11 +142,14 @@ void MatrixMarketWriter::emit(int slot, BlockElements& block) {
 }
 
 void MatrixMarketWriter::end_set() {
+  const std::uint64_t total = waiting_bytes(waiting_);
+  std::uint64_t copied = 0;
   for (std::size_t k = 0; k < outputs_.size(); ++k) {
     in_target(file_name(*set_, outputs_[k]), [&](const std::filesystem::path& path) {
       AtomicFile file(path, Existing::refuse);
       file.write(header(run_, *set_, outputs_[k], counts_[k]));
-      waiting_[k].copy_to([&](std::string_view bytes) { file.write(bytes); });
+      copy_waiting(
+          waiting_[k], [&](std::string_view bytes) { file.write(bytes); }, 0, copied, total);
       file.commit();
     });
   }

@@ -138,7 +138,9 @@ void CsvWriter::emit(int slot, BlockElements&) {
 }
 
 void CsvWriter::end_set() {
-  for (SpillFile& waiting : waiting_) waiting.copy_to(target_.sink);
+  const std::uint64_t total = waiting_bytes(waiting_);
+  std::uint64_t copied = 0;
+  for (SpillFile& waiting : waiting_) copy_waiting(waiting, target_.sink, 0, copied, total);
   waiting_.clear();
 }
 
@@ -207,6 +209,8 @@ void JsonWriter::emit(int slot, BlockElements& block) {
 
 void JsonWriter::end_set() {
   const std::string in1 = set_indent + "  ";
+  const std::uint64_t total = waiting_bytes(waiting_);
+  std::uint64_t copied = 0;
   std::string out;
   if (outputs_.empty())
     out.append("[]");
@@ -226,7 +230,7 @@ void JsonWriter::end_set() {
         target_.sink(out);
         out.clear();
         // Each element was written after ",\n", which the first does not take.
-        waiting_[k].copy_to(target_.sink, 2);
+        copy_waiting(waiting_[k], target_.sink, 2, copied, total);
         out.append("\n").append(operator_indent).append("]");
       }
       out.append(k + 1 < outputs_.size() ? "},\n" : "}\n");
