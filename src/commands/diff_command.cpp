@@ -1,5 +1,5 @@
-// spme diff: two runs, or two listing files of one pass, compared element
-// by element.
+// spme diff: two runs, two listing files of one pass, or two outputs of
+// compute, compared element by element.
 
 #include <array>
 #include <filesystem>
@@ -9,6 +9,7 @@
 
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
+#include "compare/computed_output.hpp"
 #include "compare/listing_compare.hpp"
 #include "compare/listing_file.hpp"
 #include "decks/basis_listings.hpp"
@@ -125,13 +126,69 @@ std::optional<bool> compare_files(const DiffOptions& options, std::ostream& out,
   return comparison.differs;
 }
 
+const char* kind_name(OperandKind kind) {
+  switch (kind) {
+    case OperandKind::run_directory:
+      return "a run directory";
+    case OperandKind::listing:
+      return "a listing file";
+    case OperandKind::json:
+      return "a JSON output of compute";
+    default:
+      return "an output of compute";
+  }
+}
+
+// Two outputs of compute (CSV, Matrix Market directory, HDF5, in any
+// pair): elements are matched by set, operator, component, row and column
+// once both are known to share their bases, and compared as they were
+// written, at full precision.
+std::optional<bool> compare_outputs(const DiffOptions& options, const std::array<OperandKind, 2>& kinds,
+                                    std::ostream& out, std::ostream& err) {
+  const ComputedOutput a = read_computed_output(options.paths[0], kinds[0]);
+  const ComputedOutput b = read_computed_output(options.paths[1], kinds[1]);
+  if (const std::string difference = basis_difference(a, b); !difference.empty()) {
+    err << "spme: diff: " << options.paths[0] << " and " << options.paths[1]
+        << " hold the elements of other bases: " << difference << '\n';
+    return std::nullopt;
+  }
+  const std::string name = std::filesystem::path(options.paths[0]).filename().string();
+  const Comparison comparison = compare_sides(a.side, b.side, name, name, options.tolerance, full_precision);
+  print_comparison(comparison, name, options.tolerance.kind != Tolerance::Kind::none, out);
+  return comparison.differs;
+}
+
 }  // namespace
 
 int diff_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   const DiffOptions options = parse_diff_options(args);
-  std::error_code ignored;
-  const bool directories = std::filesystem::is_directory(options.paths[0], ignored) ||
-                           std::filesystem::is_directory(options.paths[1], ignored);
+  std::array<OperandKind, 2> kinds = {operand_kind(options.paths[0]), operand_kind(options.paths[1])};
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (kinds[k] != OperandKind::json) continue;
+    err << "spme: diff: " << options.paths[k]
+        << ": a JSON output of compute, which diff does not read: compare the csv, mtx or hdf5 outputs\n";
+    return status_trouble;
+  }
+  // What cannot be opened is read as the other operand's kind, whose
+  // reader says why.
+  const bool computed_a = is_computed_output(kinds[0]);
+  const bool computed_b = is_computed_output(kinds[1]);
+  for (std::size_t k = 0; k < 2; ++k) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(options.paths[k], ignored) && is_computed_output(kinds[1 - k]))
+      kinds[k] = kinds[1 - k];
+  }
+  if (is_computed_output(kinds[0]) != is_computed_output(kinds[1])) {
+    err << "spme: diff: " << options.paths[0] << " is " << kind_name(kinds[0]) << ", " << options.paths[1] << " "
+        << kind_name(kinds[1]) << ": diff compares two outputs of compute, two runs or two listing files\n";
+    return status_trouble;
+  }
+  if (computed_a || computed_b) {
+    const std::optional<bool> differs = compare_outputs(options, kinds, out, err);
+    if (!differs) return status_trouble;
+    return *differs ? status_differs : status_same;
+  }
+  const bool directories = kinds[0] == OperandKind::run_directory || kinds[1] == OperandKind::run_directory;
   if (directories) return compare_directories(options, out) ? status_differs : status_same;
   const std::optional<bool> differs = compare_files(options, out, err);
   if (!differs) return status_trouble;

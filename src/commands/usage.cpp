@@ -130,14 +130,29 @@ one pass, read without decks: the pass is told from the file, the orbit
 counts of pass one from its orbit echo, and the R listings of pass two are
 taken as those of sets 1, 2, ... in file order.
 
+Or compares two outputs of spme compute, of one format or two: a CSV file
+(read with its basis companion, x.basis.csv beside x.csv), a Matrix Market
+directory (with its basis.csv) or an HDF5 file (when the build has HDF5);
+the JSON output is not read. Both must hold the same basis and conventions
+(per set the same orbits in the same order; the same scheme, radial phase,
+convention and oscillator length), or one line says how they differ, as in
+    set 1 has 30 orbits in A and 40 in B
+Elements are matched by set, operator, component mu, row and column; the
+values (legacy or exact) may differ, as when comparing --values legacy with
+exact or the outputs of two versions of spme.
+
 Prints one line per element that differs or is listed on one side only,
     povel1.dat: set 2 Y0 (3,1): 0.504627 vs 0.504628
 then per operator the elements compared, equal, of the same value in other
 bytes (such as -0.000000E+00 and 0.000000E+00, shown but no difference),
 within one unit of the last printed digit (1e-6 of the power of ten of the
-mantissa 0.dddddd), further apart, and listed only in A or only in B.
+mantissa 0.dddddd; in the outputs of compute, written at full precision,
+one unit in the last place of the double), further apart, and listed only
+in A or only in B (an element left out on one side counts as a
+difference).
 
-    A B              two directories, or two listing files of one pass
+    A B              two directories, two listing files of one pass, or
+                     two outputs of compute
     --digits K       tolerates differences of up to K units of the last
                      printed digit
     --rel X          tolerates differences with |a-b| <= X*max(|a|,|b|)
@@ -146,12 +161,14 @@ Tolerated differences are counted but not shown; give one of the two.
 Exit status:
     0  no difference beyond the tolerance
     1  differences
-    2  a listing or deck missing, unreadable or malformed (with the reader's
-       diagnostic), listings of two passes, or a usage error
+    2  a listing, deck or output missing, unreadable or malformed (with the
+       reader's diagnostic), listings of two passes, outputs of other bases
+       or conventions, operands of two kinds, or a usage error
 
 Examples:
     spme diff old new                # compare two runs
     spme diff --digits 1 old/povel1.dat new/povel1.dat
+    spme diff legacy.csv exact.h5 --rel 1e-9
 )";
 
 constexpr std::string_view run_usage_text = "usage: spme run [--jobs N] [DIR...]\n";

@@ -181,6 +181,10 @@ class Comparer {
 
 double last_digit_unit(double value, int decimals) {
   if (value == 0.0 || !std::isfinite(value)) return 0.0;
+  if (decimals == full_precision) {
+    const double magnitude = std::fabs(value);
+    return std::nextafter(magnitude, HUGE_VAL) - magnitude;
+  }
   // 0.ddd...×10^e with 0.1 <= mantissa < 1: e = floor(log10|v|) + 1.
   const double exponent = std::floor(std::log10(std::fabs(value))) + 1.0;
   return std::pow(10.0, exponent - decimals);

@@ -57,15 +57,22 @@ struct Comparison {
   bool differs = false;
 };
 
+// The `decimals` of values written at full precision, as the outputs of
+// compute write them (the shortest decimal that reads back as the same
+// double): their last digit is one unit in the last place of the double.
+inline constexpr int full_precision = 0;
+
 // Compares side `a` with side `b` of listings whose values have `decimals`
-// digits after the point (6: E13.6 and D13.6). `name` starts every line
-// ("povel1.dat"); `deck_name` starts the lines about orbits ("tamu.dat").
+// digits after the point (6: E13.6 and D13.6), or are written at
+// full_precision. `name` starts every line ("povel1.dat"); `deck_name`
+// starts the lines about orbits ("tamu.dat").
 Comparison compare_sides(const ComparedSide& a, const ComparedSide& b, const std::string& name,
                          const std::string& deck_name, const Tolerance& tolerance, int decimals = 6);
 
 // The unit of the last printed digit of `value` written with `decimals`
-// digits of mantissa 0.ddd...: 1e-6 for 0.504627, 1e-5 for 1.00000; 0 for
-// zero and values that are not finite.
+// digits of mantissa 0.ddd...: 1e-6 for 0.504627, 1e-5 for 1.00000; with
+// full_precision, the gap from |value| to the next double away from zero
+// (2^-53 for 0.5); 0 for zero and values that are not finite.
 double last_digit_unit(double value, int decimals);
 
 }  // namespace spme

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace spme {
 
@@ -12,5 +14,10 @@ std::string shortest_text(double value);
 // Appends shortest_text(value) to `out`, without a string of its own: the
 // writers of large outputs call it millions of times.
 void append_shortest_text(std::string& out, double value);
+
+// The value of a number written by shortest_text (or any decimal that
+// std::from_chars reads whole), NaN, Infinity and -Infinity included;
+// nothing for any other text.
+std::optional<double> number_from_text(std::string_view text);
 
 }  // namespace spme

@@ -67,6 +67,33 @@ TEST(LastDigitUnit, IsTheUnitOfTheSixthDigitOfTheMantissa) {
   }
 }
 
+TEST(LastDigitUnit, AtFullPrecisionIsOneUnitInTheLastPlace) {
+  struct Case {
+    double value;
+    double unit;
+  };
+  const std::vector<Case> cases = {
+      {0.5, std::ldexp(1.0, -53)},
+      {-0.5, std::ldexp(1.0, -53)},
+      {0.75, std::ldexp(1.0, -53)},
+      {1.0, std::ldexp(1.0, -52)},
+      {1.5, std::ldexp(1.0, -52)},
+      {0x1p-1000, std::ldexp(1.0, -1052)},
+      {0.0, 0.0},
+      {nan, 0.0},
+      {-inf, 0.0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(spme::last_digit_unit(c.value, spme::full_precision), c.unit) << c.value;
+  // Neighbouring doubles are one unit apart, within the last digit.
+  const double a = 1.0 / 3.0;
+  const Comparison one_apart = compare_sides(one_set({listing("SX", {{1, 1, a, "a"}})}),
+                                             one_set({listing("SX", {{1, 1, std::nextafter(a, 1.0), "b"}})}), "x.csv",
+                                             "x.csv", {}, spme::full_precision);
+  ASSERT_EQ(one_apart.summaries.size(), 1u);
+  EXPECT_EQ(one_apart.summaries[0].last_digit, 1);
+  EXPECT_EQ(one_apart.summaries[0].more, 0);
+}
+
 TEST(CompareSides, ClassesEachPairOfValues) {
   enum class Class { equal, other_bytes, last_digit, more };
   struct Case {
