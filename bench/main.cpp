@@ -18,7 +18,7 @@ constexpr std::string_view baseline_suffix = "_table_per_call";
 // else those of the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  // Without colours: the reports go into files and the README.
+  // Without colours: the reports go into files and docs/performance.md.
   RatioReporter() : ConsoleReporter(OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {

@@ -322,7 +322,9 @@ Output:
   --format csv        set,operator,row,column,value lines under that header
                       (as spme show --format csv; the standard operators:
                       set,operator,mu,row,column,value); with --output PATH the
-                      basis goes to PATH with .csv replaced by .basis.csv:
+                      basis goes to PATH with a final .csv replaced by
+                      .basis.csv, or with .basis.csv appended to any other
+                      name (x.csv: x.basis.csv, x.txt: x.txt.basis.csv):
                       set,source,index,n,l,jh,mh,label,projection
                       (none beside a stream such as a pipe)
   --format json       one document: values, passes (deck), sets with their

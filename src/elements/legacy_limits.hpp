@@ -7,7 +7,7 @@
 // below every coupling and radial element the blocks use is within a
 // relative error of 2e-12 (12 digits); one step beyond, the couplings jump
 // to 1.3e-11 (j = 63/2) and the radial elements to 6e-11 (N = 99) and then
-// to nothing, as the Gamma quotients underflow (README, "Limits of the
+// to nothing, as the Gamma quotients underflow (docs/exact-values.md, "Limits of the
 // legacy values").
 
 #include <optional>

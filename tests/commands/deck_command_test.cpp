@@ -16,7 +16,7 @@
 namespace spme::testing {
 namespace {
 
-// The two commands the README shows.
+// The two commands docs/commands.md shows.
 const char* const p_shell_command =
     "deck 0p --value 0p3/2=-18.5 --value 0p1/2=-15.25 0p --value 0p3/2=-14.75 --value 0p1/2=-11.5";
 const char* const sd_shell_command =

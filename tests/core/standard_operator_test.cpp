@@ -1,4 +1,4 @@
-// The names of the standard operators: every spelling the README gives
+// The names of the standard operators: every spelling docs/operators.md gives
 // reads back as the operator it names and prints as itself; what is not a
 // name, or beyond the bounds, is refused with a reason.
 

@@ -2,7 +2,7 @@
 // numbers grow, against the exact values of exact_reference.hpp: per j the
 // largest relative error of every coupling the element blocks ask for with
 // orbits up to that j, per N the largest relative error of the radial
-// elements between shells up to N. The figures go into the README; the
+// elements between shells up to N. The figures go into docs/exact-values.md; the
 // limits in src/elements/legacy_limits.hpp come from them.
 //
 // Usage: legacy_accuracy [MAX_J2 [MAX_N]]   (defaults 121 and 60: j <= 60.5)

@@ -1,5 +1,5 @@
-"""The README's example "From Python" runs as printed and writes its
-figure, a PNG that Matplotlib reads back."""
+"""The example of the Python module's page (docs/python.md) runs as
+printed and writes its figure, a PNG that Matplotlib reads back."""
 
 import os
 import re
@@ -12,8 +12,8 @@ from conftest import SOURCE
 
 
 def readme_example():
-    text = open(os.path.join(SOURCE, "README.md"), encoding="utf-8").read()
-    section = text[text.index("## From Python"):]
+    text = open(os.path.join(SOURCE, "docs", "python.md"), encoding="utf-8").read()
+    section = text[text.index("## An example"):]
     return re.search(r"```python\n(.*?)```", section, re.S)[1]
 
 
