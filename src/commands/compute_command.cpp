@@ -202,7 +202,8 @@ void compute_output(const ComputedRun& run, const ComputeOptions& options, std::
     }
     case ComputeFormat::hdf5: {
       const ComputedRun merged = one_basis_per_set(run, options.output);
-      const std::unique_ptr<ElementWriter> writer = make_hdf5_writer(merged, options.output, existing_of(options));
+      const std::unique_ptr<ElementWriter> writer =
+          make_hdf5_writer(merged, options.output, existing_of(options), options.deflate);
       compute_all(run, options, *writer);
       break;
     }

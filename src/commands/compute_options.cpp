@@ -160,6 +160,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
        }},
       {"--force", false, [&](std::string_view) { o.force = true; }},
       {"--threads", true, [&](std::string_view v) { o.threads = parse_int_option("--threads", v, 1, 1024); }},
+      {"--deflate", true, [&](std::string_view v) { o.deflate = parse_int_option("--deflate", v, 1, 9); }},
       {"--output", true,
        [&](std::string_view v) {
          if (v.empty()) throw UsageError("--output needs a path");
@@ -208,6 +209,8 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
     throw UsageError(
         "--format hdf5: this build of spme has no HDF5 output (build it with the HDF5 library, Debian's "
         "libhdf5-dev)");
+  if (o.deflate > 0 && o.format != ComputeFormat::hdf5)
+    throw UsageError("--deflate compresses HDF5 datasets: it needs --format hdf5");
   if ((o.format == ComputeFormat::mtx || o.format == ComputeFormat::hdf5) && o.output == "-")
     throw UsageError("--format mtx and hdf5 need --output PATH");
   return o;

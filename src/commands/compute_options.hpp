@@ -34,6 +34,7 @@ struct ComputeOptions {
   std::string output = "-";         // "-": standard output
   bool force = false;               // --force: an existing output is replaced
   ComputeFormat format = ComputeFormat::csv;
+  int deflate = 0;  // --deflate 1..9: HDF5 datasets compressed; 0: not
   ValueKind values = ValueKind::exact;
   // The standard operators (--ops with standard names) and their scheme
   // and conventions.

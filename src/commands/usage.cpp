@@ -240,7 +240,7 @@ Bases
 constexpr std::string_view compute_usage_text =
     "usage: spme compute (BASIS... | --file FILE... | --deck DIR) [--projections positive|all]\n"
     "         [--phase] [--spin-extent] [--ops LIST] [--threshold X] [--threads N]\n"
-    "         [--output PATH [--force]] [--format csv|json|mtx|hdf5]\n"
+    "         [--output PATH [--force]] [--format csv|json|mtx|hdf5 [--deflate K]]\n"
     "         [--values exact|legacy] [--scheme half|m|j] [--radial-phase origin|infinity]\n"
     "         [--convention edmonds|clebsch] [--length B]\n";
 
@@ -332,7 +332,18 @@ Output:
                       with threshold and [row, column, value] triples
   --format mtx        Matrix Market files, one per set and operator, into
                       the directory PATH
-  --format hdf5       one HDF5 file PATH (when the build has HDF5)
+  --format hdf5       one HDF5 file PATH (when the build has HDF5); each
+                      operator's row, column and value datasets are written
+                      in chunks as they grow
+  --deflate K         HDF5 only: compress every dataset with the library's
+                      deflate filter at level K (1 to 9; default: none)
+
+The output is written while the elements are computed: memory holds a few
+blocks of rows, whatever the size of the output. The elements of every
+operator after the first wait in unnamed scratch files beside the output
+until their turn. Before any work, the size of the output is estimated from
+the basis (the pairs the selection rules leave); when it exceeds the free
+space of the output's file system, the run is refused with both figures.
 
 With --deck, the sets of tamu.dat (Y0..SZ) and of tamur.dat (R) keep their
 set numbers 1 to 4; a set number therefore names the tamu.dat set for the

@@ -166,6 +166,7 @@ std::vector<OutputCandidates> count_candidates(std::span<const Orbit> orbits, co
   const Plan plan = make_plan(orbits, request, PairWalk::selection_rules);
   std::vector<OutputCandidates> counts;
   for (const ComputedOperator& output : plan.outputs) counts.push_back({output, 0});
+  const bool exact = request.values == ValueKind::exact;
   std::vector<Candidate> columns;
   for (int i = 0; i < static_cast<int>(orbits.size()); ++i) {
     if (plan.index) {
@@ -176,10 +177,16 @@ std::vector<OutputCandidates> count_candidates(std::span<const Orbit> orbits, co
     }
     // Without an index every pair of the lower triangle is a candidate.
     const std::uint64_t weight = plan.index ? 1 : static_cast<std::uint64_t>(i + 1);
-    for (const Candidate& c : columns)
+    for (const Candidate& c : columns) {
+      // The exact values of Y* and R vanish between opposite parities,
+      // which the index does not tell apart.
+      std::uint8_t blocks = c.blocks;
+      if (exact && (orbits[static_cast<std::size_t>(i)].l + orbits[static_cast<std::size_t>(c.column)].l) % 2 != 0)
+        blocks &= static_cast<std::uint8_t>(~(candidate_quadrupole | candidate_r_squared));
       for (std::size_t k = 0; k < batch_operator_count; ++k)
-        if (plan.listed.test(k) && (c.blocks & plan.block_of_operator[k]))
+        if (plan.listed.test(k) && (blocks & plan.block_of_operator[k]))
           counts[plan.output_of_operator[k]].pairs += weight;
+    }
   }
   return counts;
 }

@@ -6,6 +6,7 @@ namespace spme {
 
 void ElementWriter::copy_waiting(SpillFile& waiting, const std::function<void(std::string_view)>& sink,
                                  std::uint64_t offset, std::uint64_t& copied, std::uint64_t total) const {
+  copied += offset;  // bytes passed over count as done
   waiting.copy_to(
       [&](std::string_view bytes) {
         sink(bytes);

@@ -1,0 +1,179 @@
+// spme compute writing its output while it computes: the bytes of every
+// format do not depend on the number of threads (the blocks of rows are
+// handed on in order whatever thread found them), HDF5 datasets that grow
+// over many chunks read back as the CSV, and the estimate of the output's
+// size that refuses a run its disk has no room for.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/compute_bases.hpp"
+#include "commands/compute_options.hpp"
+#include "commands/output_room.hpp"
+#include "output/hdf5_file.hpp"
+#include "support/run_in_dir.hpp"
+
+namespace spme::testing {
+namespace {
+
+// Every file under `path` by name with its bytes, or the bytes of `path`
+// when it is a file.
+std::vector<std::pair<std::string, std::string>> contents(const fs::path& path) {
+  std::vector<std::pair<std::string, std::string>> files;
+  if (fs::is_directory(path)) {
+    for (const auto& entry : fs::directory_iterator(path))
+      files.emplace_back(entry.path().filename().string(), read_file(entry.path()));
+    std::sort(files.begin(), files.end());
+  } else {
+    files.emplace_back("", read_file(path));
+  }
+  return files;
+}
+
+// The text of an HDF5 file as h5dump prints it, without the first line
+// (the file's name).
+std::string dumped(const fs::path& dir, const std::string& name) {
+  const auto dump = run_in_dir(dir, name, "h5dump");
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  return dump.out.substr(dump.out.find('\n') + 1);
+}
+
+bool have_h5dump() { return run_in_dir(fs::temp_directory_path(), "--version", "h5dump").status == 0; }
+
+TEST(ComputeStream, EveryFormatWritesTheSameBytesOnAnyNumberOfThreads) {
+  // Sets above 1024 orbits (N <= 14 has 680 in the half-basis, 2,720 states
+  // with every m) so that the blocks are found on several threads; several
+  // operators, so that all but the first wait in scratch files; two sets.
+  struct Case {
+    const char* name;
+    const char* run;
+  };
+  const std::vector<Case> cases = {
+      {"batch operators, two sets", "'N<=16' 'N<=3' --values legacy"},
+      {"standard operators, m-scheme", "'N<=10' --ops r^2Y_2,J,r^2"},
+  };
+  const bool h5 = hdf5_available() && have_h5dump();
+  if (!h5 && std::getenv("SPME_REQUIRE_ALL") != nullptr) FAIL() << "no HDF5 output or no h5dump";
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    for (const std::string format : {"csv", "json", "mtx", "hdf5"}) {
+      if (format == "hdf5" && !h5) continue;
+      const std::string one = "one." + format;
+      const auto first = run_in_dir(
+          dir.path(), std::string("compute ") + c.run + " --threads 1 --force --format " + format + " --output " + one);
+      ASSERT_EQ(first.status, 0) << c.name << " " << format << ": " << first.err;
+      for (const char* threads : {"2", "3"}) {
+        const std::string more = std::string("more") + threads + "." + format;
+        const auto again = run_in_dir(dir.path(), std::string("compute ") + c.run + " --threads " + threads +
+                                                      " --force --format " + format + " --output " + more);
+        ASSERT_EQ(again.status, 0) << again.err;
+        if (format == "hdf5")
+          EXPECT_TRUE(dumped(dir.path(), one) == dumped(dir.path(), more)) << c.name << ", " << threads << " threads";
+        else
+          EXPECT_TRUE(contents(dir / one) == contents(dir / more))
+              << c.name << ", " << format << ", " << threads << " threads write other bytes";
+      }
+    }
+    // Nothing but the outputs is left in the directory: the scratch files
+    // had no names.
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+TEST(ComputeStream, Hdf5DatasetsOfManyChunksReadBackAsTheCsv) {
+  // R of N <= 20: 131,683 elements, four chunks and a part; Y0: a plain
+  // dataset. Compressed or not, h5py reads what the CSV lists.
+  if (!hdf5_available()) GTEST_SKIP() << "this build has no HDF5";
+  ScratchDir dir;
+  for (const char* run : {"compute 'N<=20' --ops Y0,R -o out.csv", "compute 'N<=20' --ops Y0,R -o out.h5 --format hdf5",
+                          "compute 'N<=20' --ops Y0,R -o packed.h5 --format hdf5 --deflate 6"}) {
+    const auto made = run_in_dir(dir.path(), run);
+    ASSERT_EQ(made.status, 0) << run << ": " << made.err;
+  }
+  EXPECT_LT(fs::file_size(dir / "packed.h5"), fs::file_size(dir / "out.h5") / 2);
+  write_file(dir / "check.py", R"(import csv, sys
+try:
+    import h5py
+except ImportError:
+    sys.exit(77)
+rows = list(csv.reader(open('out.csv', newline='')))[1:]
+for name in ('out.h5', 'packed.h5'):
+    f = h5py.File(name, 'r')
+    got = []
+    for op in ('Y0', 'R'):
+        g = f['set1/' + op]
+        assert g.attrs['entries'] == len(g['value']), (op, g.attrs['entries'])
+        got += [('1', op, str(r), str(c), float(v)) for r, c, v in zip(g['row'][()], g['column'][()], g['value'][()])]
+    want = [(s, o, r, c, float(v)) for s, o, r, c, v in rows]
+    assert got == want, name
+    assert len(f['set1/R/value']) > 4 * 32768, len(f['set1/R/value'])
+print(len(rows))
+)");
+  const auto checked = run_in_dir(dir.path(), "check.py", "/usr/bin/python3");
+  if (checked.status == 77 && std::getenv("SPME_REQUIRE_ALL") == nullptr) GTEST_SKIP() << "no h5py";
+  EXPECT_EQ(checked.status, 0) << checked.err;
+}
+
+TEST(ComputeStream, TheEstimateBoundsTheOutputFromAbove) {
+  // The estimate is what a refusal rests on: never below what is written,
+  // and close enough not to refuse a run that fits by far.
+  struct Case {
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {{"N<=14"}},
+      {{"N<=8", "N<=3", "--values", "legacy", "--threshold", "0"}},
+      {{"N<=8", "--ops", "r^2Y_2,J,l.s,r^2"}},
+      {{"N<=12", "--ops", "r^2Y_2,J,r^2,p^2", "--scheme", "j"}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    for (const std::string format : {"csv", "json", "mtx", "hdf5"}) {
+      if (format == "hdf5" && !hdf5_available()) continue;
+      const std::string output = (dir / ("out." + format)).string();
+      std::vector<std::string> args = c.args;
+      for (const std::string& extra :
+           {std::string("--format"), format, std::string("--output"), output, std::string("--force")})
+        args.push_back(extra);
+      std::string command = "compute";
+      for (const std::string& arg : args) command += " '" + arg + "'";
+      const auto made = run_in_dir(dir.path(), command);
+      ASSERT_EQ(made.status, 0) << command << ": " << made.err;
+
+      const std::vector<std::string_view> views(args.begin(), args.end());
+      const ComputeOptions options = parse_compute_options(views);
+      const ComputedRun run = gather_sets(options);
+      const std::uint64_t estimate =
+          estimated_output_bytes(estimate_sets(run, options), options.format, run.scheme != Scheme::half);
+      std::uint64_t written = 0;
+      for (const auto& [name, bytes] : contents(output))
+        if (name != "basis.csv") written += bytes.size();
+      // The basis and the headers are left out of the estimate; HDF5's
+      // own structures are a few kilobytes per operator.
+      EXPECT_GE(estimate + (format == "hdf5" ? 200000u : 0u), written) << command;
+      EXPECT_LE(estimate, 3 * written + 100000) << command;
+    }
+  }
+}
+
+TEST(ComputeStream, AnOutputWithoutRoomIsRefusedWithBothFigures) {
+  const std::vector<std::string_view> args = {"N<=10", "--output", "out.csv"};
+  const ComputeOptions options = parse_compute_options(args);
+  const ComputedRun run = gather_sets(options);
+  const std::vector<SetEstimate> sets = estimate_sets(run, options);
+  const std::uint64_t needed = estimated_output_bytes(sets, options.format, false);
+  EXPECT_NO_THROW(check_room(options, sets, false, needed));
+  EXPECT_FILE_ERROR(check_room(options, sets, false, needed / 4), "out.csv", starting_with("needs about "))
+      << "a run four times too large for its disk was not refused";
+  const auto error = thrown_by<FileError>([&] { check_room(options, sets, false, 1 << 20); });
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->problem().find(" elements) and its file system has 1.0 MiB free; nothing computed"),
+            std::string::npos)
+      << error->problem();
+}
+
+}  // namespace
+}  // namespace spme::testing

@@ -1,0 +1,71 @@
+// What the writers do at the end of each set, when the operators that
+// waited in scratch files are copied into their place: they say how far
+// the copy is (the progress line's last part), and the copied bytes are
+// all the waiting operators' and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "output/matrix_market.hpp"
+#include "output/text_outputs.hpp"
+#include "sample_run.hpp"
+
+namespace spme::testing {
+namespace {
+
+struct Copies {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;  // (copied, total)
+  void hook(ElementWriter& writer) {
+    writer.on_copy = [this](std::uint64_t copied, std::uint64_t total) { calls.emplace_back(copied, total); };
+  }
+  // The totals of the sets, each told with its last call.
+  std::vector<std::uint64_t> finished() const {
+    std::vector<std::uint64_t> totals;
+    for (const auto& [copied, total] : calls) {
+      EXPECT_LE(copied, total);
+      if (copied == total) totals.push_back(total);
+    }
+    return totals;
+  }
+};
+
+TEST(ElementWriter, TheCopyOfTheWaitingOperatorsIsReported) {
+  const ComputedRun run = sample_run();
+  {
+    // CSV: the first operator of a set goes straight on; the others wait.
+    std::string csv;
+    CsvWriter writer(run, {[&](std::string_view bytes) { csv += bytes; }, fs::temp_directory_path(), "out.csv"});
+    Copies copies;
+    copies.hook(writer);
+    write_stored_run(run, writer);
+    // Set 1: Y1 (no element) and R's four lines; set 3: SX's one line.
+    const std::uint64_t r_lines =
+        std::string("1,R,3,1,NaN\n1,R,4,1,-Infinity\n1,R,4,3,Infinity\n1,R,4,4,5e-324\n").size();
+    EXPECT_EQ(copies.finished(),
+              (std::vector<std::uint64_t>{r_lines, std::string("3,SX,2,2,-0.16666666666666666\n").size()}));
+    EXPECT_NE(csv.find("1,R,4,4,5e-324\n3,JX,1,1,0.5\n"), std::string::npos) << csv;
+  }
+  {
+    // JSON: every operator waits.
+    std::string json;
+    JsonWriter writer(run, {[&](std::string_view bytes) { json += bytes; }, fs::temp_directory_path(), "out.json"});
+    Copies copies;
+    copies.hook(writer);
+    write_stored_run(run, writer);
+    EXPECT_EQ(copies.finished().size(), 2u);
+  }
+  {
+    ScratchDir dir;
+    MatrixMarketWriter writer(run, dir / "out", Existing::refuse);
+    Copies copies;
+    copies.hook(writer);
+    write_stored_run(run, writer);
+    EXPECT_EQ(copies.finished().size(), 2u);
+    EXPECT_FALSE(copies.calls.empty());
+  }
+}
+
+}  // namespace
+}  // namespace spme::testing

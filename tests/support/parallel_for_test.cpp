@@ -1,0 +1,83 @@
+// The ordered loop under the engines: every piece worked out once, handed
+// on in order, never two pieces in one slot at once, and the first failure
+// thrown after every thread has stopped.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "support/parallel_for.hpp"
+
+namespace spme {
+namespace {
+
+TEST(ParallelForOrdered, HandsEveryPieceOnOnceAndInOrder) {
+  for (const int threads : {1, 2, 4}) {
+    for (const int count : {0, 1, 7, 200}) {
+      const int window = 3;
+      std::vector<int> slot_of(static_cast<std::size_t>(count), -1);
+      std::vector<std::atomic<int>> owner(static_cast<std::size_t>(std::max(window, threads)));
+      for (auto& o : owner) o = -1;
+      std::vector<int> order;
+      std::atomic<int> bodies{0};
+      std::atomic<bool> shared_slot{false};
+      parallel_for_ordered(
+          count, threads, window,
+          [&](int k, int slot) {
+            // A slot is free from the hand-over of its last piece on.
+            if (owner[static_cast<std::size_t>(slot)].exchange(k) != -1) shared_slot = true;
+            slot_of[static_cast<std::size_t>(k)] = slot;
+            ++bodies;
+            // Uneven pieces, so that later ones finish first.
+            if (k % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+          },
+          [&](int k, int slot) {
+            order.push_back(k);
+            EXPECT_EQ(slot, slot_of[static_cast<std::size_t>(k)]);
+            owner[static_cast<std::size_t>(slot)] = -1;
+          });
+      EXPECT_EQ(bodies, count);
+      std::vector<int> expected(static_cast<std::size_t>(count));
+      for (int k = 0; k < count; ++k) expected[static_cast<std::size_t>(k)] = k;
+      EXPECT_EQ(order, expected) << threads << " threads, " << count << " pieces";
+      EXPECT_FALSE(shared_slot) << threads << " threads: two pieces in one slot";
+    }
+  }
+}
+
+TEST(ParallelForOrdered, TheFirstFailureIsThrownAndNothingBeginsAfterIt) {
+  for (const int threads : {1, 2, 4}) {
+    for (const bool in_body : {true, false}) {
+      std::atomic<int> handed_on{0};
+      std::mutex mutex;
+      std::vector<int> order;
+      try {
+        parallel_for_ordered(
+            1000, threads, 8,
+            [&](int k, int) {
+              if (in_body && k == 10) throw std::runtime_error("body 10");
+            },
+            [&](int k, int) {
+              if (!in_body && k == 10) throw std::runtime_error("hand-over 10");
+              const std::lock_guard lock(mutex);
+              order.push_back(k);
+              ++handed_on;
+            });
+        ADD_FAILURE() << "nothing thrown";
+      } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), in_body ? "body 10" : "hand-over 10");
+      }
+      // Pieces before the failure were handed on in order; none after it.
+      for (std::size_t k = 0; k < order.size(); ++k) EXPECT_EQ(order[k], static_cast<int>(k));
+      EXPECT_LE(handed_on, 10) << threads << " threads";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace spme
