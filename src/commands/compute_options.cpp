@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "commands/options.hpp"
+#include "commands/output_format.hpp"
 #include "output/hdf5_file.hpp"
 
 namespace spme {
@@ -99,6 +101,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   bool convention_given = false;
   std::optional<Scheme> scheme;
   const char* standard_only = nullptr;  // an option of the standard operators that was given
+  std::optional<ComputeFormat> format;  // --format, when given
   const CommandOption options_table[] = {
       {"--file", true,
        [&](std::string_view v) {
@@ -173,13 +176,13 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
       {"--format", true,
        [&](std::string_view v) {
          if (v == "csv")
-           o.format = ComputeFormat::csv;
+           format = ComputeFormat::csv;
          else if (v == "json")
-           o.format = ComputeFormat::json;
+           format = ComputeFormat::json;
          else if (v == "mtx")
-           o.format = ComputeFormat::mtx;
+           format = ComputeFormat::mtx;
          else if (v == "hdf5")
-           o.format = ComputeFormat::hdf5;
+           format = ComputeFormat::hdf5;
          else
            throw UsageError("--format takes csv, json, mtx or hdf5");
        }},
@@ -200,6 +203,8 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   if (o.deck && !o.bases.empty()) throw UsageError("--deck takes the sets from the decks: no basis besides it");
   if (o.deck && phase_given) throw UsageError("--phase and --spin-extent come from the decks' headers with --deck");
   if (!o.deck && o.bases.empty()) throw UsageError("no basis: give shells, --file FILE or --deck DIR");
+  o.format = resolve_output_format(format, o.output);
+  if (o.format == ComputeFormat::mtx) o.output = without_trailing_slashes(std::move(o.output));
   resolve_scheme(o, scheme, projections_given, convention_given, standard_only, phase_given);
   if (o.sx_only && names_sy_or_sz(o))
     throw UsageError("--spin-extent leaves out SY and SZ, and --ops names them: drop one of the two");

@@ -299,7 +299,12 @@ Output:
                       the file to write (default "-": standard output, for
                       csv and json); written beside PATH and renamed when
                       complete. An existing PATH (or basis companion) is
-                      refused; a stream (a pipe, a device) is written
+                      refused; a stream (a pipe, a device) is written.
+                      Without --format, the name says the format: .csv,
+                      .json, .h5 or .hdf5 (in any case), and a name ending
+                      in / is a directory of Matrix Market files; any other
+                      name gets csv. A name that says another format than
+                      --format is refused
   --force             replace an existing PATH; a deck or basis file that
                       this run reads is never replaced
   --format csv        set,operator,row,column,value lines under that header
@@ -312,7 +317,7 @@ Output:
                       orbits (n, l, jh, mh, label, projection) and operators
                       with threshold and [row, column, value] triples
   --format mtx        Matrix Market files, one per set and operator, into
-                      the directory PATH
+                      the directory PATH (or name it PATH/)
   --format hdf5       one HDF5 file PATH (when the build has HDF5)
 
 With --deck, the sets of tamu.dat (Y0..SZ) and of tamur.dat (R) keep their
@@ -328,8 +333,8 @@ Exit status:
 
 Examples:
     spme compute --deck runs/sd --output sd.csv      # also sd.basis.csv
-    spme compute "N<=4" --format json -o n4.json
-    spme compute 1s0d --ops r^2Y_2,J --format mtx -o sd     # m-scheme
+    spme compute "N<=4" -o n4.json                   # JSON, by its name
+    spme compute 1s0d --ops r^2Y_2,J -o sd/          # m-scheme, Matrix Market
     spme compute "N<=4" --scheme j --ops r^2Y_2,L,S --convention clebsch
     spme compute --values legacy --ops JX,JY 0f7/2 --threshold 0
 

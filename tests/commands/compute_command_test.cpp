@@ -402,6 +402,7 @@ TEST_P(ComputeKeepsExisting, WithOneLineAndEveryFileAsItWas) {
   write_file(dir / "out.csv", "earlier\n");
   write_file(dir / "only.basis.csv", "earlier basis\n");
   write_file(dir / "out.h5", "earlier\n");
+  write_file(dir / "out.json", "earlier\n");
   fs::create_directory(dir / "mtx");
   write_file(dir / "mtx" / "set1_Y0.mtx", "earlier\n");
   fs::create_symlink("b.txt", dir / "link.csv");
@@ -419,8 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
                       ExistingTarget{"basis_companion", "compute 0p -o only.csv",
                                      "spme: only.basis.csv: exists; not overwritten (--force replaces it)\n"},
-                      ExistingTarget{"json", "compute 0p --format json -o out.csv",
-                                     "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
+                      ExistingTarget{"json", "compute 0p --format json -o out.json",
+                                     "spme: out.json: exists; not overwritten (--force replaces it)\n"},
                       ExistingTarget{"mtx_directory", "compute 0p --format mtx -o mtx",
                                      "spme: mtx: exists; not overwritten (--force replaces it)\n"},
                       ExistingTarget{"own_deck", "compute --deck . -o tamu.dat --force",
