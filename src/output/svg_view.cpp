@@ -108,7 +108,11 @@ std::string svg_heat_map(const BasisSet& set, const ReadListing& op, const std::
   std::ostringstream svg;
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-      << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"monospace\" font-size=\"11\">\n"
+      << "\" viewBox=\"0 0 " << width << ' ' << height
+      << "\" font-family=\"monospace\" font-size=\"11\">\n"
+      // An opaque canvas first: a viewer's dark background would otherwise
+      // show through the white of zero and behind the black labels.
+      << "<rect x=\"0\" y=\"0\" width=\"" << width << "\" height=\"" << height << "\" fill=\"" << hex(white) << "\"/>\n"
       << "<defs><linearGradient id=\"scale\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
       << "<stop offset=\"0\" stop-color=\"" << hex(positive) << "\"/>"
       << "<stop offset=\"0.5\" stop-color=\"" << hex(white) << "\"/>"

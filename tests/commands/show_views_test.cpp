@@ -106,7 +106,7 @@ TEST(SvgView, IsWellFormedWithOneCellPerListedElement) {
     EXPECT_EQ(xml_problem(svg), "") << c.folder << " " << c.op;
     const std::size_t listed = csv_entries(dir, c.set, c.op);
     EXPECT_GT(listed, 0u) << c.folder << " " << c.op;
-    EXPECT_EQ(count_of(svg, "<rect "), listed) << c.folder << " " << c.op;
+    EXPECT_EQ(count_of(svg, "</title></rect>"), listed) << c.folder << " " << c.op;
   }
 }
 
@@ -119,6 +119,28 @@ TEST(SvgView, EscapesMarkupInTheNamesItShows) {
   const std::string svg = read_file(scratch / "map.svg");
   EXPECT_EQ(xml_problem(svg), "");
   EXPECT_NE(svg.find("a&amp;b&lt;c&gt;&quot;d&quot;/tamur.dat set 1: R"), std::string::npos);
+}
+
+// The map is drawn on an opaque white canvas: without one, a viewer with a
+// dark background shows the black labels and the white cells of small
+// elements on black, and the map all but vanishes.
+TEST(SvgView, IsDrawnOnAnOpaqueBackground) {
+  ScratchDir scratch;
+  run_decks(reference_runs / "p_shell", scratch.path());
+  const auto result = run_in_dir(scratch.path(), "show --set 1 --op JX --svg map.svg");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string svg = read_file(scratch / "map.svg");
+  const auto attribute = [&](const std::string& name) {
+    const std::size_t at = svg.find(" " + name + "=\"", svg.find("<svg ")) + name.size() + 3;
+    return svg.substr(at, svg.find('"', at) - at);
+  };
+  // The first thing drawn (the elements after it paint over it), as large
+  // as the picture.
+  const std::size_t first = svg.find('<', svg.find('>', svg.find("<svg ")));
+  EXPECT_EQ(svg.substr(first, svg.find('>', first) + 1 - first), "<rect x=\"0\" y=\"0\" width=\"" + attribute("width") +
+                                                                     "\" height=\"" + attribute("height") +
+                                                                     "\" fill=\"#ffffff\"/>")
+      << svg.substr(0, 600);
 }
 
 TEST(SvgView, RefusesASetWithoutOrbitsOrAnOperatorTheDeckLeavesOut) {
