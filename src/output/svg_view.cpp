@@ -6,6 +6,7 @@
 #include "core/orbit_label.hpp"
 #include "output/views.hpp"
 #include "text/number_text.hpp"
+#include "text/utf8_text.hpp"
 
 namespace spme {
 namespace {
@@ -18,10 +19,11 @@ constexpr int char_width = 7;  // of the 11-pixel monospace labels
 constexpr int legend_width = 14;
 constexpr int legend_height = 150;
 
-// Text for an attribute value or element content.
+// Text for an attribute value or element content, valid UTF-8 as the
+// document declares (a directory's name may hold other bytes).
 std::string escaped(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : valid_utf8(text)) {
     switch (c) {
       case '&':
         out += "&amp;";
