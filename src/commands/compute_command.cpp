@@ -22,6 +22,7 @@
 #include "support/atomic_file.hpp"
 #include "support/atomic_files.hpp"
 #include "support/paths.hpp"
+#include "support/write_failure.hpp"
 
 namespace spme {
 namespace {
@@ -128,8 +129,7 @@ void write_text(const ComputedRun& run, const ComputeOptions& options, std::ostr
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
     csv ? write_elements_csv(run, sink, options.threads) : write_elements_json(run, sink);
-    out.flush();
-    if (!out) throw FileError("standard output", "cannot write");
+    if (const auto failure = stream_failure(out)) throw FileError("standard output", cannot_write(*failure));
     return;
   }
   AtomicFile elements(options.output, existing_of(options));

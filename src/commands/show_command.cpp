@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "core/operators.hpp"
 #include "decks/basis_listings.hpp"
 #include "output/views.hpp"
+#include "support/write_failure.hpp"
 
 namespace spme {
 namespace {
@@ -94,7 +94,7 @@ int write_svg(const ShowOptions& options, const std::vector<BasisListings>& pass
   if (file) file << svg;
   if (file) file.close();
   if (!file) {
-    err << "spme: " << *options.svg << ": cannot write: " << std::strerror(errno) << '\n';
+    err << "spme: " << *options.svg << ": " << cannot_write(errno) << '\n';
     return 1;
   }
   return 0;

@@ -256,7 +256,7 @@ TEST(ComputeOutput, FullDiskLeavesNothingBehind) {
   const auto result =
       run_in_dir(dir.path(), std::string("-c 'exec \"$0\" compute --deck . >/dev/full' ") + SPME_EXECUTABLE, "/bin/sh");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "spme: standard output: cannot write\n");
+  EXPECT_EQ(result.err, "spme: standard output: cannot write: No space left on device\n");
 }
 
 TEST(ComputeOutput, HelpIsOnStandardOutput) {
