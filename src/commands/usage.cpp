@@ -98,7 +98,8 @@ notation: the radial number from 0, the letter of l, j and m, as in
                      orbits as row and column headers; elements not listed
                      show as 0 (default)
     --format csv     a header line, then one line set,operator,row,column,
-                     value per listed element
+                     value,row_label,column_label per listed element (the
+                     labels name the orbits of row and column)
     --format json    one document with the files, orbits and listed elements
                      of each pass; values that are not finite are the
                      strings "NaN", "Infinity" and "-Infinity"
@@ -308,7 +309,8 @@ Output:
   --force             replace an existing PATH; a deck or basis file that
                       this run reads is never replaced
   --format csv        set,operator,row,column,value lines under that header
-                      (as spme show --format csv; the standard operators:
+                      (the first five columns of spme show --format csv;
+                      the standard operators:
                       set,operator,mu,row,column,value); with --output PATH the
                       basis goes to PATH with .csv replaced by .basis.csv:
                       set,source,index,n,l,jh,mh,label,projection

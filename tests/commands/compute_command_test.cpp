@@ -41,13 +41,15 @@ std::vector<CsvLine> parse_csv(const std::string& csv) {
   std::istringstream in(csv);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "set,operator,row,column,value");
+  // compute's header, or show's with the orbit labels after it.
+  const bool labelled = line == "set,operator,row,column,value,row_label,column_label";
+  if (!labelled) EXPECT_EQ(line, "set,operator,row,column,value");
   while (std::getline(in, line)) {
     std::vector<std::string> f;
     std::istringstream cells(line);
     for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
-    if (f.size() != 5) {
-      ADD_FAILURE() << "not five fields: " << line;
+    if (f.size() != (labelled ? 7u : 5u)) {
+      ADD_FAILURE() << "not " << (labelled ? 7 : 5) << " fields: " << line;
       continue;
     }
     lines.push_back({f[0], f[1], std::stoi(f[2]), std::stoi(f[3]), number(f[4])});

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "commands/json_valid.hpp"
+#include "commands/python_reader.hpp"
 #include "commands/xml_well_formed.hpp"
 #include "core/orbit_label.hpp"
 #include "support/run_in_dir.hpp"
@@ -80,6 +82,41 @@ TEST(JsonView, EscapesTheNamesItQuotes) {
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(json_problem(shown.out), "");
   EXPECT_NE(shown.out.find(R"("deck": "say \"spme\"/tamu.dat")"), std::string::npos) << shown.out;
+}
+
+// The CSV view names the orbits of each element after the columns it has
+// always had, so readers of those keep working: Python's csv reads the
+// labels, and they are those of the JSON view's orbits at that row and
+// column.
+TEST(CsvView, AddsTheOrbitLabelsAfterTheColumnsItHad) {
+  REQUIRE_PYTHON_MODULES("csv");
+  ScratchDir dir;
+  run_decks(reference_runs / "sd_shell_phase", dir.path());
+  const auto csv = run_in_dir(dir.path(), "show --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  write_file(dir / "show.csv", csv.out);
+  const auto json = run_in_dir(dir.path(), "show --format json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  write_file(dir / "show.json", json.out);
+  const auto checked = run_python(dir.path(), R"(import csv, json
+rows = list(csv.reader(open('show.csv', newline='')))
+assert rows[0] == ['set', 'operator', 'row', 'column', 'value', 'row_label', 'column_label'], rows[0]
+labels = {}
+for p in json.load(open('show.json'))['passes']:
+    for s in p['sets']:
+        labels[(p['deck'], s['set'])] = [o['label'] for o in s['orbits']]
+checked = 0
+for row in rows[1:]:
+    assert len(row) == 7, row
+    deck = 'tamur.dat' if row[1] == 'R' else 'tamu.dat'
+    orbits = labels[(deck, int(row[0]))]
+    assert row[5] == orbits[int(row[2]) - 1] and row[6] == orbits[int(row[3]) - 1], row
+    assert ' m=' in row[5]
+    checked += 1
+print(checked)
+)");
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_GT(std::atoi(checked.out.c_str()), 100);
 }
 
 TEST(SvgView, IsWellFormedWithOneCellPerListedElement) {
