@@ -6,6 +6,7 @@
 
 #include "commands/options.hpp"
 #include "commands/output_format.hpp"
+#include "core/operator_name.hpp"
 #include "output/hdf5_file.hpp"
 
 namespace spme {
@@ -21,15 +22,15 @@ OperatorList parse_operator_list(std::string_view list) {
     const std::size_t end = std::min(list.find_first_of(", ", at), list.size());
     const std::string_view name = list.substr(at, end - at);
     const auto twice = [&] { throw UsageError(std::string("--ops: ").append(name).append(" named twice")); };
-    if (const std::optional<BatchOperator> op = batch_operator_by_label(name)) {
-      if (named.batch.test(index_of(*op))) twice();
-      named.batch.set(index_of(*op));
+    std::string error;
+    const std::optional<NamedOperator> op = operator_named(name, OperatorNames::any, error);
+    if (!op) throw UsageError("--ops: " + error);
+    if (op->batch) {
+      if (named.batch.test(index_of(*op->batch))) twice();
+      named.batch.set(index_of(*op->batch));
     } else {
-      std::string error;
-      const std::optional<StandardOperator> standard = parse_standard_operator(name, error);
-      if (!standard) throw UsageError("--ops: " + error);
-      if (std::find(named.standard.begin(), named.standard.end(), *standard) != named.standard.end()) twice();
-      named.standard.push_back(*standard);
+      if (std::find(named.standard.begin(), named.standard.end(), *op->standard) != named.standard.end()) twice();
+      named.standard.push_back(*op->standard);
     }
     at = end;
   }

@@ -92,8 +92,8 @@ notation: the radial number from 0, the letter of l, j and m, as in
                      the current directory)
     --set S          only orbit set S (1 to 4) of each deck
     --op LABEL       only operator LABEL: Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ (pass
-                     one) or R (pass two); only the files of that pass are
-                     read
+                     one) or R (pass two), in any case (jx is JX); only
+                     the files of that pass are read
     --format table   per set and operator the dense lower triangle with the
                      orbits as row and column headers; elements not listed
                      show as 0 (default)
@@ -262,7 +262,10 @@ What to compute:
                       eleven), or standard operators, e.g. r^2Y_2,J,l.s:
                       Y_L C_L r^KY_L r^KC_L r^K (K, L 0..12), p^2 N H,
                       J L S (mu = -1, 0, +1), Jx iJy Jz J+ J- (and of L,
-                      S), J^2 L^2 S^2 l.s (docs/conventions.md)
+                      S), J^2 L^2 S^2 l.s (docs/conventions.md); a name
+                      in another case is taken where it names one operator
+                      only (y2 is Y2, jz is Jz), refused where case decides
+                      (jx: JX or Jx)
   --scheme half|m|j   half: the batch run's operators in its m > 0
                       half-basis (the default without standard names);
                       m: every state |n l j m>, every m from j down to -j

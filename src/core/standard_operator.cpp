@@ -38,9 +38,9 @@ std::optional<int> whole_number(std::string_view text) {
   return value;
 }
 
-// The names every diagnostic may suggest: each family once, the batch
-// run's labels too.
-std::vector<std::string> known_names() {
+}  // namespace
+
+std::vector<std::string> known_operator_names() {
   std::vector<std::string> names = {"Y_2", "C_2", "r^2Y_2", "r^2C_2", "r^2", "p^2", "N", "H", "l.s"};
   for (const char v : {'J', 'L', 'S'}) {
     const std::string s(1, v);
@@ -51,7 +51,7 @@ std::vector<std::string> known_names() {
   return names;
 }
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
+std::size_t operator_name_distance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -65,6 +65,8 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   }
   return row[b.size()];
 }
+
+namespace {
 
 std::string unknown(std::string_view name) {
   std::string text = "unknown operator \"";
@@ -261,9 +263,9 @@ std::optional<StandardOperator> parse_standard_operator(std::string_view name, s
 }
 
 std::vector<std::string> nearest_operator_names(std::string_view name, std::size_t count) {
-  std::vector<std::string> names = known_names();
+  std::vector<std::string> names = known_operator_names();
   std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-    return edit_distance(name, a) < edit_distance(name, b);
+    return operator_name_distance(name, a) < operator_name_distance(name, b);
   });
   names.resize(std::min(count, names.size()));
   return names;

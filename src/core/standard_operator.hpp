@@ -125,4 +125,12 @@ std::optional<StandardOperator> parse_standard_operator(std::string_view name, s
 // standard names and the batch run's labels alike.
 std::vector<std::string> nearest_operator_names(std::string_view name, std::size_t count = 3);
 
+// The names every diagnostic may suggest: each family once (Y_2, r^2Y_2,
+// J, Jx, iJy, J^2, ...), the batch run's labels too.
+std::vector<std::string> known_operator_names();
+
+// The edit distance of two names: the insertions, deletions and
+// substitutions of single characters that make one the other.
+std::size_t operator_name_distance(std::string_view a, std::string_view b);
+
 }  // namespace spme
