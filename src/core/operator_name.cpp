@@ -52,34 +52,14 @@ std::string quoted(std::string_view name) {
   return text;
 }
 
-// "A", "A or B", "A, B or C".
-std::string alternatives(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    if (k > 0) text.append(k + 1 == names.size() ? " or " : ", ");
-    text.append(names[k]);
-  }
-  return text;
-}
-
-// Why `name` is no operator: the known names one or two edits away
-// (case aside), the nearest first; the nearest known when none is that near.
-std::string unknown(std::string_view name, OperatorNames names) {
-  std::vector<std::string> known;
-  for (const BatchOperatorInfo& op : batch_operators) known.emplace_back(op.label);
-  if (names == OperatorNames::any) known = known_operator_names();
-  const std::string key = folded(name);
-  std::size_t best = 3;
-  for (const std::string& k : known) best = std::min(best, operator_name_distance(key, folded(k)));
-  std::vector<std::string> near;
-  for (const std::string& k : known)
-    if (best <= 2 && operator_name_distance(key, folded(k)) == best && near.size() < 3) near.push_back(k);
-  std::string text = "unknown operator " + quoted(name);
-  if (!near.empty()) return text + "; did you mean " + alternatives(near) + "?";
-  if (names == OperatorNames::batch_only) return text + "; the listings hold " + std::string(batch_operator_labels);
-  text.append("; nearest known:");
-  for (const std::string& k : nearest_operator_names(name)) text.append(" ").append(k);
-  return text;
+// Why `name` is none of the batch run's labels: the labels it probably
+// meant, or all of them.
+std::string unknown_label(std::string_view name) {
+  std::vector<std::string> labels;
+  for (const BatchOperatorInfo& op : batch_operators) labels.emplace_back(op.label);
+  const std::vector<std::string> near = near_operator_names(name, labels);
+  if (!near.empty()) return unknown_operator(name, near);
+  return "unknown operator " + quoted(name) + "; the listings hold " + std::string(batch_operator_labels);
 }
 
 }  // namespace
@@ -118,11 +98,20 @@ std::optional<NamedOperator> operator_named(std::string_view name, OperatorNames
   }
   if (found.size() == 1) return found.front();
   if (found.size() > 1) {
-    error = "operator " + quoted(name) + " is " + alternatives(spelled) +
+    std::string candidates = spelled.front();
+    for (std::size_t k = 1; k < spelled.size(); ++k)
+      candidates.append(k + 1 == spelled.size() ? " or " : ", ").append(spelled[k]);
+    error = "operator " + quoted(name) + " is " + candidates +
             ", by case: write the one meant as it is written (the batch run's labels are upper case)";
     return std::nullopt;
   }
-  error = problem.empty() ? unknown(name, names) : problem;
+  if (!problem.empty()) {
+    error = problem;
+  } else if (standard) {
+    parse_standard_operator(name, error);  // its own diagnostic of an unknown name
+  } else {
+    error = unknown_label(name);
+  }
   return std::nullopt;
 }
 

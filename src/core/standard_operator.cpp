@@ -68,10 +68,29 @@ std::size_t operator_name_distance(std::string_view a, std::string_view b) {
 
 namespace {
 
+std::string folded(std::string_view name) {
+  std::string text(name);
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// "A", "A or B", "A, B or C".
+std::string alternatives(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text.append(k + 1 == names.size() ? " or " : ", ");
+    text.append(names[k]);
+  }
+  return text;
+}
+
 std::string unknown(std::string_view name) {
+  const std::vector<std::string> near = near_operator_names(name, known_operator_names());
+  if (!near.empty()) return unknown_operator(name, near);
   std::string text = "unknown operator \"";
   text.append(name).append("\"; nearest known:");
-  for (const std::string& near : nearest_operator_names(name)) text.append(" ").append(near);
+  for (const std::string& nearest : nearest_operator_names(name)) text.append(" ").append(nearest);
   return text;
 }
 
@@ -260,6 +279,22 @@ std::optional<StandardOperator> parse_standard_operator(std::string_view name, s
   }
   error = unknown(name);
   return std::nullopt;
+}
+
+std::vector<std::string> near_operator_names(std::string_view name, const std::vector<std::string>& known) {
+  const std::string key = folded(name);
+  std::size_t best = 3;
+  for (const std::string& k : known) best = std::min(best, operator_name_distance(key, folded(k)));
+  std::vector<std::string> near;
+  for (const std::string& k : known)
+    if (best <= 2 && near.size() < 3 && operator_name_distance(key, folded(k)) == best) near.push_back(k);
+  return near;
+}
+
+std::string unknown_operator(std::string_view name, const std::vector<std::string>& near) {
+  std::string text = "unknown operator \"";
+  text.append(name).append("\"; did you mean ").append(alternatives(near)).append("?");
+  return text;
 }
 
 std::vector<std::string> nearest_operator_names(std::string_view name, std::size_t count) {
