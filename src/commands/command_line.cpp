@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
 #include "support/error.hpp"
+#include "support/write_failure.hpp"
 
 namespace spme {
 namespace {
@@ -41,12 +41,9 @@ int run_guarded(const Command& command, std::span<const std::string_view> args, 
 // otherwise has said why already.
 int delivered(int status, int last_report_status, int trouble_status, std::ostream& out, std::ostream& err) {
   if (status < 0 || status > last_report_status) return status;
-  errno = 0;
-  out.flush();
-  if (out) return status;
-  const int error = errno;
-  err << "spme: standard output: cannot write" << (error != 0 ? ": " : "") << (error != 0 ? std::strerror(error) : "")
-      << '\n';
+  const std::optional<int> failure = stream_failure(out);
+  if (!failure) return status;
+  err << "spme: standard output: " << cannot_write(*failure) << '\n';
   return trouble_status;
 }
 
@@ -151,8 +148,13 @@ std::string_view program_help() {
   return text;
 }
 
-std::optional<int> run_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+std::optional<int> run_command(std::span<const std::string_view> args, std::ostream& standard_output,
+                               std::ostream& err) {
   if (args.empty()) return std::nullopt;
+  // Standard output through a buffer that keeps why a write was refused,
+  // for the one diagnostic of delivered().
+  ErrorKeepingBuffer kept(standard_output.rdbuf());
+  std::ostream out(&kept);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
     out << (args[0] == "--help" ? program_help() : version_text());
     return delivered(0, 0, 1, out, err);

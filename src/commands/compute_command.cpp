@@ -26,6 +26,7 @@
 #include "support/atomic_files.hpp"
 #include "support/paths.hpp"
 #include "support/spill_file.hpp"
+#include "support/write_failure.hpp"
 
 namespace spme {
 namespace {
@@ -126,11 +127,11 @@ void compute_text(const ComputedRun& run, const ComputeOptions& options, std::os
   if (options.output == "-") {
     const ByteSink sink = [&](std::string_view bytes) {
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out) throw FileError("standard output", "cannot write");
+      // Said at the first refused piece, not after computing the rest.
+      if (!out) throw FileError("standard output", cannot_write(stream_failure(out).value_or(0)));
     };
     compute_into({sink, spill_directory({}, true), "standard output"});
-    out.flush();
-    if (!out) throw FileError("standard output", "cannot write");
+    if (const auto failure = stream_failure(out)) throw FileError("standard output", cannot_write(*failure));
     return;
   }
   AtomicFile elements(options.output, existing_of(options));

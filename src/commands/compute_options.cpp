@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "commands/options.hpp"
+#include "commands/output_format.hpp"
+#include "core/operator_name.hpp"
 #include "output/hdf5_file.hpp"
 
 namespace spme {
@@ -19,15 +22,15 @@ OperatorList parse_operator_list(std::string_view list) {
     const std::size_t end = std::min(list.find_first_of(", ", at), list.size());
     const std::string_view name = list.substr(at, end - at);
     const auto twice = [&] { throw UsageError(std::string("--ops: ").append(name).append(" named twice")); };
-    if (const std::optional<BatchOperator> op = batch_operator_by_label(name)) {
-      if (named.batch.test(index_of(*op))) twice();
-      named.batch.set(index_of(*op));
+    std::string error;
+    const std::optional<NamedOperator> op = operator_named(name, OperatorNames::any, error);
+    if (!op) throw UsageError("--ops: " + error);
+    if (op->batch) {
+      if (named.batch.test(index_of(*op->batch))) twice();
+      named.batch.set(index_of(*op->batch));
     } else {
-      std::string error;
-      const std::optional<StandardOperator> standard = parse_standard_operator(name, error);
-      if (!standard) throw UsageError("--ops: " + error);
-      if (std::find(named.standard.begin(), named.standard.end(), *standard) != named.standard.end()) twice();
-      named.standard.push_back(*standard);
+      if (std::find(named.standard.begin(), named.standard.end(), *op->standard) != named.standard.end()) twice();
+      named.standard.push_back(*op->standard);
     }
     at = end;
   }
@@ -99,6 +102,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   bool convention_given = false;
   std::optional<Scheme> scheme;
   const char* standard_only = nullptr;  // an option of the standard operators that was given
+  std::optional<ComputeFormat> format;  // --format, when given
   const CommandOption options_table[] = {
       {"--file", true,
        [&](std::string_view v) {
@@ -174,13 +178,13 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
       {"--format", true,
        [&](std::string_view v) {
          if (v == "csv")
-           o.format = ComputeFormat::csv;
+           format = ComputeFormat::csv;
          else if (v == "json")
-           o.format = ComputeFormat::json;
+           format = ComputeFormat::json;
          else if (v == "mtx")
-           o.format = ComputeFormat::mtx;
+           format = ComputeFormat::mtx;
          else if (v == "hdf5")
-           o.format = ComputeFormat::hdf5;
+           format = ComputeFormat::hdf5;
          else
            throw UsageError("--format takes csv, json, mtx or hdf5");
        }},
@@ -201,6 +205,8 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
   if (o.deck && !o.bases.empty()) throw UsageError("--deck takes the sets from the decks: no basis besides it");
   if (o.deck && phase_given) throw UsageError("--phase and --spin-extent come from the decks' headers with --deck");
   if (!o.deck && o.bases.empty()) throw UsageError("no basis: give shells, --file FILE or --deck DIR");
+  o.format = resolve_output_format(format, o.output);
+  if (o.format == ComputeFormat::mtx) o.output = without_trailing_slashes(std::move(o.output));
   resolve_scheme(o, scheme, projections_given, convention_given, standard_only, phase_given);
   if (o.sx_only && names_sy_or_sz(o))
     throw UsageError("--spin-extent leaves out SY and SZ, and --ops names them: drop one of the two");

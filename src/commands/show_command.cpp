@@ -3,15 +3,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <optional>
 
 #include "commands/command_line.hpp"
 #include "commands/options.hpp"
+#include "core/operator_name.hpp"
 #include "core/operators.hpp"
 #include "decks/basis_listings.hpp"
 #include "output/views.hpp"
+#include "support/write_failure.hpp"
 
 namespace spme {
 namespace {
@@ -33,8 +34,10 @@ ShowOptions parse_show_options(std::span<const std::string_view> args) {
       {"--set", true, [&](std::string_view value) { options.set = parse_int_option("--set", value, 1, 4); }},
       {"--op", true,
        [&](std::string_view value) {
-         if (!batch_operator_by_label(value)) throw UsageError("--op takes Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R");
-         options.op = std::string(value);
+         std::string error;
+         const std::optional<NamedOperator> named = operator_named(value, OperatorNames::batch_only, error);
+         if (!named) throw UsageError("--op: " + error);
+         options.op = std::string(label_of(*named->batch));
        }},
       {"--format", true,
        [&](std::string_view value) {
@@ -94,7 +97,7 @@ int write_svg(const ShowOptions& options, const std::vector<BasisListings>& pass
   if (file) file << svg;
   if (file) file.close();
   if (!file) {
-    err << "spme: " << *options.svg << ": cannot write: " << std::strerror(errno) << '\n';
+    err << "spme: " << *options.svg << ": " << cannot_write(errno) << '\n';
     return 1;
   }
   return 0;

@@ -92,13 +92,14 @@ notation: the radial number from 0, the letter of l, j and m, as in
                      the current directory)
     --set S          only orbit set S (1 to 4) of each deck
     --op LABEL       only operator LABEL: Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ (pass
-                     one) or R (pass two); only the files of that pass are
-                     read
+                     one) or R (pass two), in any case (jx is JX); only
+                     the files of that pass are read
     --format table   per set and operator the dense lower triangle with the
                      orbits as row and column headers; elements not listed
                      show as 0 (default)
     --format csv     a header line, then one line set,operator,row,column,
-                     value per listed element
+                     value,row_label,column_label per listed element (the
+                     labels name the orbits of row and column)
     --format json    one document with the files, orbits and listed elements
                      of each pass; values that are not finite are the
                      strings "NaN", "Infinity" and "-Infinity"
@@ -278,7 +279,10 @@ What to compute:
                       eleven), or standard operators, e.g. r^2Y_2,J,l.s:
                       Y_L C_L r^KY_L r^KC_L r^K (K, L 0..12), p^2 N H,
                       J L S (mu = -1, 0, +1), Jx iJy Jz J+ J- (and of L,
-                      S), J^2 L^2 S^2 l.s (docs/conventions.md)
+                      S), J^2 L^2 S^2 l.s (docs/conventions.md); a name
+                      in another case is taken where it names one operator
+                      only (y2 is Y2, jz is Jz), refused where case decides
+                      (jx: JX or Jx)
   --scheme half|m|j   half: the batch run's operators in its m > 0
                       half-basis (the default without standard names);
                       m: every state |n l j m>, every m from j down to -j
@@ -316,11 +320,17 @@ Output:
                       the file to write (default "-": standard output, for
                       csv and json); written beside PATH and renamed when
                       complete. An existing PATH (or basis companion) is
-                      refused; a stream (a pipe, a device) is written
+                      refused; a stream (a pipe, a device) is written.
+                      Without --format, the name says the format: .csv,
+                      .json, .h5 or .hdf5 (in any case), and a name ending
+                      in / is a directory of Matrix Market files; any other
+                      name gets csv. A name that says another format than
+                      --format is refused
   --force             replace an existing PATH; a deck or basis file that
                       this run reads is never replaced
   --format csv        set,operator,row,column,value lines under that header
-                      (as spme show --format csv; the standard operators:
+                      (the first five columns of spme show --format csv;
+                      the standard operators:
                       set,operator,mu,row,column,value); with --output PATH the
                       basis goes to PATH with a final .csv replaced by
                       .basis.csv, or with .basis.csv appended to any other
@@ -331,7 +341,7 @@ Output:
                       orbits (n, l, jh, mh, label, projection) and operators
                       with threshold and [row, column, value] triples
   --format mtx        Matrix Market files, one per set and operator, into
-                      the directory PATH
+                      the directory PATH (or name it PATH/)
   --format hdf5       one HDF5 file PATH (when the build has HDF5); each
                       operator's row, column and value datasets are written
                       in chunks as they grow
@@ -358,8 +368,8 @@ Exit status:
 
 Examples:
     spme compute --deck runs/sd --output sd.csv      # also sd.basis.csv
-    spme compute "N<=4" --format json -o n4.json
-    spme compute 1s0d --ops r^2Y_2,J --format mtx -o sd     # m-scheme
+    spme compute "N<=4" -o n4.json                   # JSON, by its name
+    spme compute 1s0d --ops r^2Y_2,J -o sd/          # m-scheme, Matrix Market
     spme compute "N<=4" --scheme j --ops r^2Y_2,L,S --convention clebsch
     spme compute --values legacy --ops JX,JY 0f7/2 --threshold 0
 

@@ -38,9 +38,9 @@ std::optional<int> whole_number(std::string_view text) {
   return value;
 }
 
-// The names every diagnostic may suggest: each family once, the batch
-// run's labels too.
-std::vector<std::string> known_names() {
+}  // namespace
+
+std::vector<std::string> known_operator_names() {
   std::vector<std::string> names = {"Y_2", "C_2", "r^2Y_2", "r^2C_2", "r^2", "p^2", "N", "H", "l.s"};
   for (const char v : {'J', 'L', 'S'}) {
     const std::string s(1, v);
@@ -51,7 +51,7 @@ std::vector<std::string> known_names() {
   return names;
 }
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
+std::size_t operator_name_distance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -66,10 +66,31 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+namespace {
+
+std::string folded(std::string_view name) {
+  std::string text(name);
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// "A", "A or B", "A, B or C".
+std::string alternatives(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text.append(k + 1 == names.size() ? " or " : ", ");
+    text.append(names[k]);
+  }
+  return text;
+}
+
 std::string unknown(std::string_view name) {
+  const std::vector<std::string> near = near_operator_names(name, known_operator_names());
+  if (!near.empty()) return unknown_operator(name, near);
   std::string text = "unknown operator \"";
   text.append(name).append("\"; nearest known:");
-  for (const std::string& near : nearest_operator_names(name)) text.append(" ").append(near);
+  for (const std::string& nearest : nearest_operator_names(name)) text.append(" ").append(nearest);
   return text;
 }
 
@@ -260,10 +281,26 @@ std::optional<StandardOperator> parse_standard_operator(std::string_view name, s
   return std::nullopt;
 }
 
+std::vector<std::string> near_operator_names(std::string_view name, const std::vector<std::string>& known) {
+  const std::string key = folded(name);
+  std::size_t best = 3;
+  for (const std::string& k : known) best = std::min(best, operator_name_distance(key, folded(k)));
+  std::vector<std::string> near;
+  for (const std::string& k : known)
+    if (best <= 2 && near.size() < 3 && operator_name_distance(key, folded(k)) == best) near.push_back(k);
+  return near;
+}
+
+std::string unknown_operator(std::string_view name, const std::vector<std::string>& near) {
+  std::string text = "unknown operator \"";
+  text.append(name).append("\"; did you mean ").append(alternatives(near)).append("?");
+  return text;
+}
+
 std::vector<std::string> nearest_operator_names(std::string_view name, std::size_t count) {
-  std::vector<std::string> names = known_names();
+  std::vector<std::string> names = known_operator_names();
   std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-    return edit_distance(name, a) < edit_distance(name, b);
+    return operator_name_distance(name, a) < operator_name_distance(name, b);
   });
   names.resize(std::min(count, names.size()));
   return names;

@@ -116,13 +116,30 @@ bool depends_on_radial_phase(const StandardOperator& op);
 // T_mu^dagger = (-1)^mu T_-mu.
 bool is_hermitian(const StandardOperator& op);
 
-// The operator named `name`, or why not: "unknown operator \"Q2\"; nearest
-// known: Q0..." / "the rank of Y_13 is above 12". `error` is set when
+// The operator named `name`, or why not: "unknown operator \"Q2\"; did you
+// mean Y2?" (or "...; nearest known: ..." when no known name is within two
+// edits) / "the rank of Y_13 is above 12". `error` is set when
 // nothing is returned.
 std::optional<StandardOperator> parse_standard_operator(std::string_view name, std::string& error);
 
 // Some known names nearest to `name` (by edit distance), for diagnostics:
 // standard names and the batch run's labels alike.
 std::vector<std::string> nearest_operator_names(std::string_view name, std::size_t count = 3);
+
+// The names of `known` that `name` probably meant: those fewest edits away,
+// case aside, when that is one or two; at most three, in the order of
+// `known`.
+std::vector<std::string> near_operator_names(std::string_view name, const std::vector<std::string>& known);
+
+// "unknown operator \"Q2\"; did you mean Y2?", with the `near` names.
+std::string unknown_operator(std::string_view name, const std::vector<std::string>& near);
+
+// The names every diagnostic may suggest: each family once (Y_2, r^2Y_2,
+// J, Jx, iJy, J^2, ...), the batch run's labels too.
+std::vector<std::string> known_operator_names();
+
+// The edit distance of two names: the insertions, deletions and
+// substitutions of single characters that make one the other.
+std::size_t operator_name_distance(std::string_view a, std::string_view b);
 
 }  // namespace spme

@@ -25,6 +25,7 @@
 #include "core/version.hpp"
 #include "output/basis_table.hpp"
 #include "output/component_name.hpp"
+#include "text/utf8_text.hpp"
 
 namespace spme {
 namespace {
@@ -116,7 +117,8 @@ class Writer {
   void attribute(hid_t object, const char* name, const std::string& text) const {
     const Handle type = string_type();
     write_attribute(object, name, type.get(), H5S_SCALAR, 1, [&](hid_t attribute) {
-      const char* pointer = text.c_str();
+      const std::string valid = valid_utf8(text);  // the type says UTF-8
+      const char* pointer = valid.c_str();
       return H5Awrite(attribute, type.get(), &pointer);
     });
   }

@@ -6,6 +6,7 @@
 #include "core/orbit_label.hpp"
 #include "output/views.hpp"
 #include "text/number_text.hpp"
+#include "text/utf8_text.hpp"
 
 namespace spme {
 namespace {
@@ -18,10 +19,11 @@ constexpr int char_width = 7;  // of the 11-pixel monospace labels
 constexpr int legend_width = 14;
 constexpr int legend_height = 150;
 
-// Text for an attribute value or element content.
+// Text for an attribute value or element content, valid UTF-8 as the
+// document declares (a directory's name may hold other bytes).
 std::string escaped(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : valid_utf8(text)) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -108,7 +110,11 @@ std::string svg_heat_map(const BasisSet& set, const ReadListing& op, const std::
   std::ostringstream svg;
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-      << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"monospace\" font-size=\"11\">\n"
+      << "\" viewBox=\"0 0 " << width << ' ' << height
+      << "\" font-family=\"monospace\" font-size=\"11\">\n"
+      // An opaque canvas first: a viewer's dark background would otherwise
+      // show through the white of zero and behind the black labels.
+      << "<rect x=\"0\" y=\"0\" width=\"" << width << "\" height=\"" << height << "\" fill=\"" << hex(white) << "\"/>\n"
       << "<defs><linearGradient id=\"scale\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
       << "<stop offset=\"0\" stop-color=\"" << hex(positive) << "\"/>"
       << "<stop offset=\"0.5\" stop-color=\"" << hex(white) << "\"/>"

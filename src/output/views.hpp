@@ -13,8 +13,10 @@ namespace spme {
 // column headers; elements that are not listed show as 0.
 void print_table(std::ostream& out, const std::vector<BasisListings>& passes);
 
-// One line per listed element: set,operator,row,column,value, after a
-// header line. Values not finite show as NaN, Infinity, -Infinity.
+// One line per listed element: set,operator,row,column,value,row_label,
+// column_label, after a header line; the labels name the orbits of row and
+// column as print_table does ("0d5/2 m=3/2"). Values not finite show as
+// NaN, Infinity, -Infinity.
 void print_csv(std::ostream& out, const std::vector<BasisListings>& passes);
 
 // One JSON document: per pass its files and sets, per set its orbits and

@@ -12,6 +12,7 @@
 
 #include "records/record_error.hpp"
 #include "records/write_without_sigpipe.hpp"
+#include "support/write_failure.hpp"
 
 namespace spme {
 namespace {
@@ -166,7 +167,7 @@ void OutputUnit::flush() {
       // What the file refused now is not offered again when the unit is
       // closed: the run stops on this failure, and it is reported once.
       buffer_.clear();
-      throw file_error(name_, 0, "cannot write: " + reason(error));
+      throw file_error(name_, 0, cannot_write(error));
     }
     done += static_cast<std::size_t>(put);
   }

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "text/number_text.hpp"
+#include "text/utf8_text.hpp"
 
 namespace spme {
 
 std::string json_string(const std::string& text) {
   std::string out = "\"";
-  for (const char ch : text) {
+  for (const char ch : valid_utf8(text)) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
       case '"':

@@ -6,7 +6,8 @@
 namespace spme {
 
 // A JSON string literal of `text`; quotes, backslashes and every byte below
-// 0x20 are escaped.
+// 0x20 are escaped, and every byte that is no UTF-8 is U+FFFD
+// (text/utf8_text.hpp), so strict readers take the document.
 std::string json_string(const std::string& text);
 
 // A JSON number at full precision (the shortest decimal that reads back as

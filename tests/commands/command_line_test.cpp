@@ -136,7 +136,7 @@ TEST(UsageErrors, NameTheProblemAndTheUsageOnTheErrorStream) {
       {"check --bogus", "spme: check: unknown option --bogus\nusage: spme check [DIR]\n"},
       {"check a b", "spme: check: more than one directory\nusage: spme check [DIR]\n"},
       {"show --set 5", "spme: show: --set takes a whole number from 1 to 4, not \"5\"\n"},
-      {"show --op XX", "spme: show: --op takes Y0 Y1 Y3 Y2 Y4 JX JY SX SY SZ or R\n"},
+      {"show --op XX", "spme: show: --op: unknown operator \"XX\"; did you mean JX or SX?\n"},
       {"show --format=xml", "spme: show: --format takes table, csv or json\n"},
       {"show --svg out.svg --set 1", "spme: show: --svg needs --set and --op\n"},
       {"show --set", "spme: show: --set needs a value\n"},

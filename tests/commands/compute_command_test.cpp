@@ -41,13 +41,15 @@ std::vector<CsvLine> parse_csv(const std::string& csv) {
   std::istringstream in(csv);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "set,operator,row,column,value");
+  // compute's header, or show's with the orbit labels after it.
+  const bool labelled = line == "set,operator,row,column,value,row_label,column_label";
+  if (!labelled) EXPECT_EQ(line, "set,operator,row,column,value");
   while (std::getline(in, line)) {
     std::vector<std::string> f;
     std::istringstream cells(line);
     for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
-    if (f.size() != 5) {
-      ADD_FAILURE() << "not five fields: " << line;
+    if (f.size() != (labelled ? 7u : 5u)) {
+      ADD_FAILURE() << "not " << (labelled ? 7 : 5) << " fields: " << line;
       continue;
     }
     lines.push_back({f[0], f[1], std::stoi(f[2]), std::stoi(f[3]), number(f[4])});
@@ -256,7 +258,7 @@ TEST(ComputeOutput, FullDiskLeavesNothingBehind) {
   const auto result =
       run_in_dir(dir.path(), std::string("-c 'exec \"$0\" compute --deck . >/dev/full' ") + SPME_EXECUTABLE, "/bin/sh");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "spme: standard output: cannot write\n");
+  EXPECT_EQ(result.err, "spme: standard output: cannot write: No space left on device\n");
 }
 
 TEST(ComputeOutput, HelpIsOnStandardOutput) {
@@ -402,6 +404,7 @@ TEST_P(ComputeKeepsExisting, WithOneLineAndEveryFileAsItWas) {
   write_file(dir / "out.csv", "earlier\n");
   write_file(dir / "only.basis.csv", "earlier basis\n");
   write_file(dir / "out.h5", "earlier\n");
+  write_file(dir / "out.json", "earlier\n");
   fs::create_directory(dir / "mtx");
   write_file(dir / "mtx" / "set1_Y0.mtx", "earlier\n");
   fs::create_symlink("b.txt", dir / "link.csv");
@@ -419,8 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
                       ExistingTarget{"basis_companion", "compute 0p -o only.csv",
                                      "spme: only.basis.csv: exists; not overwritten (--force replaces it)\n"},
-                      ExistingTarget{"json", "compute 0p --format json -o out.csv",
-                                     "spme: out.csv: exists; not overwritten (--force replaces it)\n"},
+                      ExistingTarget{"json", "compute 0p --format json -o out.json",
+                                     "spme: out.json: exists; not overwritten (--force replaces it)\n"},
                       ExistingTarget{"mtx_directory", "compute 0p --format mtx -o mtx",
                                      "spme: mtx: exists; not overwritten (--force replaces it)\n"},
                       ExistingTarget{"own_deck", "compute --deck . -o tamu.dat --force",

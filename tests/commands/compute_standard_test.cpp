@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ComputeStandardRefuses,
     ::testing::Values(
         Refusal{"unknown_operator", "0p --ops r^2Q_2",
-                "spme: compute: --ops: unknown operator \"r^2Q_2\"; nearest known: r^2Y_2"},
+                "spme: compute: --ops: unknown operator \"r^2Q_2\"; did you mean r^2Y_2 or r^2C_2?"},
+        Refusal{"case_decides", "0p --ops jx", "spme: compute: --ops: operator \"jx\" is JX or Jx, by case"},
+        Refusal{"twice_by_case", "0p --ops Y2,y2", "spme: compute: --ops: y2 named twice"},
         Refusal{"rank_beyond", "0p --ops Y_13", "spme: compute: --ops: the rank of \"Y_13\" is above 12"},
         Refusal{"power_beyond", "0p --ops r^14", "spme: compute: --ops: the radial power of \"r^14\" is above 12"},
         Refusal{"standard_twice", "0p --ops J,J", "spme: compute: --ops: J named twice"},

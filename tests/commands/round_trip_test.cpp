@@ -62,13 +62,13 @@ Matrices parse_csv(const std::string& csv) {
   std::istringstream in(csv);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "set,operator,row,column,value");
+  EXPECT_EQ(line, "set,operator,row,column,value,row_label,column_label");
   while (std::getline(in, line)) {
     std::vector<std::string> fields;
     std::istringstream cells(line);
     for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
-    if (fields.size() != 5) {
-      ADD_FAILURE() << "not five fields: " << line;
+    if (fields.size() != 7) {
+      ADD_FAILURE() << "not seven fields: " << line;
       continue;
     }
     read[{std::stoi(fields[0]), fields[1]}].push_back(

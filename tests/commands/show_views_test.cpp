@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "commands/json_valid.hpp"
+#include "commands/python_reader.hpp"
 #include "commands/xml_well_formed.hpp"
 #include "core/orbit_label.hpp"
 #include "support/run_in_dir.hpp"
@@ -82,6 +84,41 @@ TEST(JsonView, EscapesTheNamesItQuotes) {
   EXPECT_NE(shown.out.find(R"("deck": "say \"spme\"/tamu.dat")"), std::string::npos) << shown.out;
 }
 
+// The CSV view names the orbits of each element after the columns it has
+// always had, so readers of those keep working: Python's csv reads the
+// labels, and they are those of the JSON view's orbits at that row and
+// column.
+TEST(CsvView, AddsTheOrbitLabelsAfterTheColumnsItHad) {
+  REQUIRE_PYTHON_MODULES("csv");
+  ScratchDir dir;
+  run_decks(reference_runs / "sd_shell_phase", dir.path());
+  const auto csv = run_in_dir(dir.path(), "show --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  write_file(dir / "show.csv", csv.out);
+  const auto json = run_in_dir(dir.path(), "show --format json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  write_file(dir / "show.json", json.out);
+  const auto checked = run_python(dir.path(), R"(import csv, json
+rows = list(csv.reader(open('show.csv', newline='')))
+assert rows[0] == ['set', 'operator', 'row', 'column', 'value', 'row_label', 'column_label'], rows[0]
+labels = {}
+for p in json.load(open('show.json'))['passes']:
+    for s in p['sets']:
+        labels[(p['deck'], s['set'])] = [o['label'] for o in s['orbits']]
+checked = 0
+for row in rows[1:]:
+    assert len(row) == 7, row
+    deck = 'tamur.dat' if row[1] == 'R' else 'tamu.dat'
+    orbits = labels[(deck, int(row[0]))]
+    assert row[5] == orbits[int(row[2]) - 1] and row[6] == orbits[int(row[3]) - 1], row
+    assert ' m=' in row[5]
+    checked += 1
+print(checked)
+)");
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_GT(std::atoi(checked.out.c_str()), 100);
+}
+
 TEST(SvgView, IsWellFormedWithOneCellPerListedElement) {
   ScratchDir scratch;
   struct Case {
@@ -106,7 +143,7 @@ TEST(SvgView, IsWellFormedWithOneCellPerListedElement) {
     EXPECT_EQ(xml_problem(svg), "") << c.folder << " " << c.op;
     const std::size_t listed = csv_entries(dir, c.set, c.op);
     EXPECT_GT(listed, 0u) << c.folder << " " << c.op;
-    EXPECT_EQ(count_of(svg, "<rect "), listed) << c.folder << " " << c.op;
+    EXPECT_EQ(count_of(svg, "</title></rect>"), listed) << c.folder << " " << c.op;
   }
 }
 
@@ -119,6 +156,28 @@ TEST(SvgView, EscapesMarkupInTheNamesItShows) {
   const std::string svg = read_file(scratch / "map.svg");
   EXPECT_EQ(xml_problem(svg), "");
   EXPECT_NE(svg.find("a&amp;b&lt;c&gt;&quot;d&quot;/tamur.dat set 1: R"), std::string::npos);
+}
+
+// The map is drawn on an opaque white canvas: without one, a viewer with a
+// dark background shows the black labels and the white cells of small
+// elements on black, and the map all but vanishes.
+TEST(SvgView, IsDrawnOnAnOpaqueBackground) {
+  ScratchDir scratch;
+  run_decks(reference_runs / "p_shell", scratch.path());
+  const auto result = run_in_dir(scratch.path(), "show --set 1 --op JX --svg map.svg");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string svg = read_file(scratch / "map.svg");
+  const auto attribute = [&](const std::string& name) {
+    const std::size_t at = svg.find(" " + name + "=\"", svg.find("<svg ")) + name.size() + 3;
+    return svg.substr(at, svg.find('"', at) - at);
+  };
+  // The first thing drawn (the elements after it paint over it), as large
+  // as the picture.
+  const std::size_t first = svg.find('<', svg.find('>', svg.find("<svg ")));
+  EXPECT_EQ(svg.substr(first, svg.find('>', first) + 1 - first), "<rect x=\"0\" y=\"0\" width=\"" + attribute("width") +
+                                                                     "\" height=\"" + attribute("height") +
+                                                                     "\" fill=\"#ffffff\"/>")
+      << svg.substr(0, 600);
 }
 
 TEST(SvgView, RefusesASetWithoutOrbitsOrAnOperatorTheDeckLeavesOut) {

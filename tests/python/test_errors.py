@@ -52,7 +52,7 @@ HOSTILE = [
     (lambda: spme.matrix(M, None), TypeError, "operator must be a str, not NoneType"),
     (lambda: spme.matrix(M, 2), TypeError, "operator must be a str, not int"),
     (lambda: spme.matrix(M, ""), ValueError, "operator"),
-    (lambda: spme.matrix(M, "Q2"), ValueError, 'unknown operator "Q2"; nearest known:'),
+    (lambda: spme.matrix(M, "Q2"), ValueError, 'unknown operator "Q2"; did you mean Y2?'),
     (lambda: spme.matrix(M, "Y_" + "9" * 30, 0), ValueError, "unknown operator"),
     (lambda: spme.matrix(M, "Y_13", 0), ValueError, "above 12"),
     (lambda: spme.matrix(M, "r^" + "9" * 30 + "Y_2", 0), ValueError, "unknown operator"),
