@@ -217,7 +217,9 @@ int compute_command(std::span<const std::string_view> args, std::ostream& out, s
   const ComputeOptions options = parse_compute_options(args);
   check_targets(options);
   const ComputedRun run = gather_sets(options);
-  if (const std::optional<std::uint64_t> free_bytes = free_space_for(options))
+  // The pairs are counted only when a bound found without them does not fit.
+  if (const std::optional<std::uint64_t> free_bytes = free_space_for(options);
+      free_bytes && crude_output_bound(run, options) > *free_bytes)
     check_room(options, estimate_sets(run, options), run.scheme != Scheme::half, *free_bytes);
   compute_output(run, options, out);
   return 0;

@@ -57,6 +57,18 @@ std::string size_text(std::uint64_t bytes) {
 
 }  // namespace
 
+std::uint64_t crude_output_bound(const ComputedRun& run, const ComputeOptions& options) {
+  std::uint64_t outputs = 0;
+  if (run.scheme == Scheme::half) {
+    outputs = batch_operator_count;
+  } else {
+    for (const StandardOperator& op : options.standard) outputs += run.scheme == Scheme::m ? components(op).size() : 1;
+  }
+  std::uint64_t pairs = 0;
+  for (const ComputedSet& set : run.sets) pairs += static_cast<std::uint64_t>(set.orbits.size()) * set.orbits.size();
+  return pairs * outputs * 64;
+}
+
 std::vector<SetEstimate> estimate_sets(const ComputedRun& run, const ComputeOptions& options) {
   std::vector<SetEstimate> sets;
   for (const ComputedSet& set : run.sets) {

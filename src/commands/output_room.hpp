@@ -24,6 +24,11 @@ struct SetEstimate {
   std::vector<std::uint64_t> elements;
 };
 
+// A bound on the bytes of the output found without any walk over the
+// pairs: every pair of every set an element of every output, each element
+// 64 bytes. When it fits, the count below is not needed.
+std::uint64_t crude_output_bound(const ComputedRun& run, const ComputeOptions& options);
+
 // What each set of `run` will write, from the engines' count of the pairs
 // their selection rules leave (no element is computed).
 std::vector<SetEstimate> estimate_sets(const ComputedRun& run, const ComputeOptions& options);

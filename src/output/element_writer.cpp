@@ -14,6 +14,7 @@ void ElementWriter::copy_waiting(SpillFile& waiting, const std::function<void(st
         if (on_copy) on_copy(copied, total);
       },
       offset);
+  waiting.release();
 }
 
 std::uint64_t ElementWriter::waiting_bytes(std::span<const SpillFile> waiting) {

@@ -33,8 +33,13 @@ class ElementWriter : public ElementSink {
   std::function<void(std::uint64_t copied, std::uint64_t total)> on_copy;
 
  protected:
+  // What the operators that wait may hold in memory together before their
+  // scratch files take the rest.
+  SpillBudget spill_budget_{std::uint64_t{32} << 20};
+
   // Copies the bytes of `waiting` from `offset` on to `sink`, telling
-  // on_copy; `copied` and `total` count over the whole end_set.
+  // on_copy, then releases them; `copied` and `total` count over the whole
+  // end_set.
   void copy_waiting(SpillFile& waiting, const std::function<void(std::string_view)>& sink, std::uint64_t offset,
                     std::uint64_t& copied, std::uint64_t total) const;
   // The bytes end_set copies from `waiting`.

@@ -114,7 +114,7 @@ void MatrixMarketWriter::start(std::span<const ComputedOperator> outputs, int sl
   texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
   waiting_.clear();
   for (const ComputedOperator& op : outputs)
-    waiting_.emplace_back(output_.temporary_path(), (directory_ / file_name(*set_, op)).string());
+    waiting_.emplace_back(output_.temporary_path(), (directory_ / file_name(*set_, op)).string(), spill_budget_);
 }
 
 void MatrixMarketWriter::prepare(int slot, BlockElements& block) {

@@ -115,7 +115,8 @@ void CsvWriter::start(std::span<const ComputedOperator> outputs, int slots) {
   }
   texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
   waiting_.clear();
-  for (std::size_t k = 1; k < outputs.size(); ++k) waiting_.emplace_back(target_.scratch, target_.output);
+  for (std::size_t k = 1; k < outputs.size(); ++k)
+    waiting_.emplace_back(target_.scratch, target_.output, spill_budget_);
 }
 
 void CsvWriter::prepare(int slot, BlockElements& block) {
@@ -178,7 +179,8 @@ void JsonWriter::start(std::span<const ComputedOperator> outputs, int slots) {
   counts_.assign(outputs.size(), 0);
   texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
   waiting_.clear();
-  for (std::size_t k = 0; k < outputs.size(); ++k) waiting_.emplace_back(target_.scratch, target_.output);
+  for (std::size_t k = 0; k < outputs.size(); ++k)
+    waiting_.emplace_back(target_.scratch, target_.output, spill_budget_);
 }
 
 void JsonWriter::prepare(int slot, BlockElements& block) {

@@ -80,14 +80,26 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::write(std::string_view bytes) {
+  // A large piece goes straight to the file, without a copy through the
+  // buffer.
+  if (bytes.size() >= buffer_limit) {
+    flush();
+    write_through(bytes);
+    return;
+  }
   buffer_.append(bytes);
   if (buffer_.size() >= buffer_limit) flush();
 }
 
 void AtomicFile::flush() {
+  write_through(buffer_);
+  buffer_.clear();
+}
+
+void AtomicFile::write_through(std::string_view bytes) {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -96,7 +108,6 @@ void AtomicFile::flush() {
     }
     done += static_cast<std::size_t>(written);
   }
-  buffer_.clear();
 }
 
 std::filesystem::path AtomicFile::hand_over() {

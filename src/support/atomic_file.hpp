@@ -57,6 +57,7 @@ class AtomicFile {
 
  private:
   void flush();
+  void write_through(std::string_view bytes);
   void discard() noexcept;
 
   std::filesystem::path target_;

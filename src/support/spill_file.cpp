@@ -35,24 +35,57 @@ int open_unnamed(const std::filesystem::path& directory) {
 
 }  // namespace
 
-SpillFile::SpillFile(const std::filesystem::path& directory, std::string output) : output_(std::move(output)) {
-  fd_ = open_unnamed(directory.empty() ? std::filesystem::path(".") : directory);
+SpillFile::SpillFile(const std::filesystem::path& directory, std::string output, SpillBudget& budget)
+    : directory_(directory.empty() ? std::filesystem::path(".") : directory),
+      output_(std::move(output)),
+      budget_(&budget) {}
+
+SpillFile::~SpillFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (budget_ != nullptr) budget_->give_back(taken_);
+}
+
+SpillFile::SpillFile(SpillFile&& other) noexcept
+    : directory_(std::move(other.directory_)),
+      output_(std::move(other.output_)),
+      budget_(other.budget_),
+      fd_(other.fd_),
+      held_(std::move(other.held_)),
+      taken_(other.taken_),
+      buffer_(std::move(other.buffer_)),
+      size_(other.size_) {
+  other.fd_ = -1;
+  other.budget_ = nullptr;
+  other.taken_ = 0;
+}
+
+void SpillFile::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (budget_ != nullptr) budget_->give_back(taken_);
+  taken_ = 0;
+  std::string().swap(held_);
+  std::string().swap(buffer_);
+  size_ = 0;
+}
+
+void SpillFile::open_file() {
+  fd_ = open_unnamed(directory_);
   if (fd_ < 0) throw FileError(output_, problem("cannot make a scratch file beside it", errno));
   buffer_.reserve(buffer_limit);
 }
 
-SpillFile::~SpillFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-SpillFile::SpillFile(SpillFile&& other) noexcept
-    : output_(std::move(other.output_)), fd_(other.fd_), buffer_(std::move(other.buffer_)), size_(other.size_) {
-  other.fd_ = -1;
-}
-
 void SpillFile::write(std::string_view bytes) {
-  buffer_.append(bytes);
   size_ += bytes.size();
+  if (fd_ < 0) {
+    if (budget_->take(bytes.size())) {
+      taken_ += bytes.size();
+      held_.append(bytes);
+      return;
+    }
+    open_file();
+  }
+  buffer_.append(bytes);
   if (buffer_.size() >= buffer_limit) flush();
 }
 
@@ -70,17 +103,27 @@ void SpillFile::flush() {
 }
 
 void SpillFile::copy_to(const std::function<void(std::string_view)>& sink, std::uint64_t offset) {
+  // The bytes in memory come first, then those of the file.
+  if (offset < held_.size()) {
+    // In pieces, so that a caller can tell how far the copy is.
+    for (std::size_t at = static_cast<std::size_t>(offset); at < held_.size(); at += buffer_limit)
+      sink(std::string_view(held_).substr(at, buffer_limit));
+    offset = held_.size();
+  }
+  if (fd_ < 0) return;
   flush();
   std::vector<char> piece(buffer_limit);
-  while (offset < size_) {
-    const ssize_t got = ::pread(fd_, piece.data(), piece.size(), static_cast<off_t>(offset));
+  std::uint64_t at = offset - held_.size();
+  const std::uint64_t end = size_ - held_.size();
+  while (at < end) {
+    const ssize_t got = ::pread(fd_, piece.data(), piece.size(), static_cast<off_t>(at));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw FileError(output_, problem("cannot read back its scratch file", errno));
     }
     if (got == 0) throw FileError(output_, "cannot read back its scratch file: it is shorter than written");
     sink(std::string_view(piece.data(), static_cast<std::size_t>(got)));
-    offset += static_cast<std::uint64_t>(got);
+    at += static_cast<std::uint64_t>(got);
   }
 }
 

@@ -2,10 +2,13 @@
 // A scratch file without a name, for the parts of an output that are
 // written in another order than they are found (each operator's elements
 // arrive block by block, side by side with the other operators', but are
-// written one operator after the other). It is made in the output's own
-// directory, so it takes room where the output will and never on a small
-// /tmp, and, having no name, it vanishes when it is closed or when the
-// process ends, however it ends: an interrupted run leaves nothing of it.
+// written one operator after the other). Its bytes stay in memory while
+// the scratch files of one output together hold no more than a budget
+// (SpillBudget); beyond it they go to the file. The file is made in the
+// output's own directory, so it takes room where the output will and never
+// on a small /tmp, and, having no name, it vanishes when it is closed or
+// when the process ends, however it ends: an interrupted run leaves
+// nothing of it.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,19 +18,40 @@
 
 namespace spme {
 
+// The bytes the scratch files of one output may hold in memory together.
+class SpillBudget {
+ public:
+  explicit SpillBudget(std::uint64_t bytes) : left_(bytes) {}
+  // Takes `bytes` of the budget when that many are left.
+  bool take(std::uint64_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
+  void give_back(std::uint64_t bytes) { left_ += bytes; }
+
+ private:
+  std::uint64_t left_;
+};
+
 class SpillFile {
  public:
-  // A scratch file in `directory`. Failures are reported as FileError
-  // naming `output`, the file the scratch file is part of.
-  SpillFile(const std::filesystem::path& directory, std::string output);
+  // A scratch file in `directory`, holding its first bytes in memory
+  // within `budget` (which must outlive it). Failures are reported as
+  // FileError naming `output`, the file the scratch file is part of.
+  SpillFile(const std::filesystem::path& directory, std::string output, SpillBudget& budget);
   ~SpillFile();
   SpillFile(SpillFile&& other) noexcept;
   SpillFile(const SpillFile&) = delete;
   SpillFile& operator=(const SpillFile&) = delete;
   SpillFile& operator=(SpillFile&&) = delete;
 
-  // Appends bytes (through a buffer). Throws FileError.
+  // Appends bytes (to memory, or through a buffer to the file). Throws
+  // FileError.
   void write(std::string_view bytes);
+
+  // Gives up every byte, in memory and on disk, once they are copied.
+  void release();
 
   // The bytes written so far.
   std::uint64_t size() const noexcept { return size_; }
@@ -38,10 +62,15 @@ class SpillFile {
 
  private:
   void flush();
+  void open_file();
 
+  std::filesystem::path directory_;
   std::string output_;
-  int fd_ = -1;
-  std::string buffer_;
+  SpillBudget* budget_;
+  int fd_ = -1;              // none while every byte is in memory
+  std::string held_;         // the bytes in memory (before the file: all of them)
+  std::uint64_t taken_ = 0;  // of the budget
+  std::string buffer_;       // bytes on their way to the file
   std::uint64_t size_ = 0;
 };
 

@@ -175,5 +175,34 @@ TEST(ComputeStream, AnOutputWithoutRoomIsRefusedWithBothFigures) {
       << error->problem();
 }
 
+TEST(ComputeStream, ATerminalSeesNothingAfterAQuickRun) {
+  // The error stream a terminal (a pseudo-terminal): a run of a moment
+  // prints no progress and no closing line, on any number of threads; the
+  // closing line of rounding counts once changed from run to run.
+  ScratchDir dir;
+  write_file(dir / "terminal_check.py", R"(import os, pty, subprocess, sys
+spme = sys.argv[1]
+for threads in ('1', '2'):
+    primary, secondary = pty.openpty()
+    done = subprocess.run([spme, 'compute', 'N<=4', '--threads', threads, '--output', 'x' + threads + '.csv'],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=secondary)
+    os.close(secondary)
+    seen = b''
+    try:
+        while True:
+            piece = os.read(primary, 4096)
+            if not piece:
+                break
+            seen += piece
+    except OSError:
+        pass
+    os.close(primary)
+    print(done.returncode, repr(seen.decode()))
+)");
+  const auto result = run_in_dir(dir.path(), std::string("terminal_check.py ") + SPME_EXECUTABLE, "/usr/bin/python3");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "0 ''\n0 ''\n");
+}
+
 }  // namespace
 }  // namespace spme::testing
