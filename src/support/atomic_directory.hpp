@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "support/atomic_file.hpp"
+#include "support/temporaries.hpp"
 
 namespace spme {
 
@@ -42,6 +43,7 @@ class AtomicDirectory {
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+  RegisteredTemporary registered_;  // the temporary, for the handler of interrupts
   Existing existing_;
   Owned owned_;
 };

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "support/file_error.hpp"
+#include "support/temporaries.hpp"
 
 namespace spme {
 
@@ -55,6 +56,7 @@ class AtomicFile {
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;     // empty when the target is a stream
+  RegisteredTemporary registered_;      // the temporary, for the handler of interrupts
   std::filesystem::path renamed_onto_;  // the target, its links followed
   Existing existing_;
   int fd_ = -1;
