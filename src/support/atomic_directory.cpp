@@ -38,6 +38,7 @@ AtomicDirectory::AtomicDirectory(std::filesystem::path target, Existing existing
   const std::string pattern = (parent / hidden).string();
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back('\0');
+  directory_ = MadeDirectory(target_.parent_path(), target_.string());
   bool made = false;
   {
     const HeldSignals held;

@@ -64,6 +64,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
   const std::string pattern = (directory / hidden).string();
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back('\0');
+  directory_ = MadeDirectory(file.parent_path(), name);
   {
     const HeldSignals held;
     fd_ = ::mkstemp(text.data());

@@ -1,6 +1,7 @@
 #pragma once
 // The paths this process has made beside its outputs and not yet renamed or
-// removed: the hidden temporary files and directories of the atomic writes.
+// removed: the hidden temporary files and directories of the atomic writes,
+// and the directories made for an output (support/made_directory.hpp).
 // Should the process be stopped by SIGINT, SIGTERM or SIGHUP, the handler
 // installed by remove_temporaries_on_interrupt() removes every one of them,
 // so that an interrupted command leaves nothing behind and every existing

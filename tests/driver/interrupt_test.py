@@ -12,6 +12,8 @@ What it checks
       - during the write: each format (csv, json, mtx, hdf5) and each signal,
         sent as soon as the temporary appears;
       - an existing target replaced with --force: untouched, in each format;
+      - into a folder that the output made (one missing level): the folder
+        goes too;
       - at any moment: signals spread over the whole run, from the start to
         past its end; the run either ends on its own (status 0, the new
         output whole) or is interrupted (the old output as it was; or the
@@ -129,6 +131,17 @@ def existing_target(spme, scratch, report):
         report.check(snapshot(folder) == before, f"{what}: the folder changed")
 
 
+def made_folder(spme, scratch, report):
+    for fmt, sig in (("csv", signal.SIGINT), ("mtx", signal.SIGTERM), ("hdf5", signal.SIGHUP)):
+        what = f"{fmt} {sig.name} into a folder made for the output"
+        folder = tempfile.mkdtemp(dir=scratch)
+        before = snapshot(folder)
+        made = os.path.join(folder, "new")
+        status, err, seen = interrupt_when_temporary(spme, compute(spme, fmt, os.path.join(made, "out")), made, sig)
+        check_interrupted(report, what, status, err, sig, seen)
+        report.check(snapshot(folder) == before, f"{what}: left {sorted(snapshot(folder))}")
+
+
 def any_moment(spme, scratch, report):
     """Signals at spread delays into a run replacing an existing CSV."""
     reference = tempfile.mkdtemp(dir=scratch)
@@ -180,7 +193,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="spme_interrupt_")
     started = time.monotonic()
     try:
-        for part in (during_write, existing_target, any_moment):
+        for part in (during_write, existing_target, made_folder, any_moment):
             part(spme, scratch, report)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
