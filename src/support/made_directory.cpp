@@ -42,6 +42,17 @@ int shared_slot(const char* path) noexcept {
   return -1;
 }
 
+// Whether `path` is a temporary directory of this process: the files of an
+// output written into one name no folders, and a missing one there is an
+// error of the writer, not a folder to make.
+bool temporary_directory(const std::filesystem::path& path) {
+  for (const Slot& slot : table)
+    if (slot.state.load(std::memory_order_acquire) == directory &&
+        std::filesystem::path(slot.path).lexically_normal() == path)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 MadeDirectory::MadeDirectory(const std::filesystem::path& directory, const std::string& target) {
@@ -54,7 +65,7 @@ MadeDirectory::MadeDirectory(const std::filesystem::path& directory, const std::
     slot_ = shared_slot(path.c_str());
     return;
   }
-  if (errno != ENOENT) return;
+  if (errno != ENOENT || temporary_directory(path.parent_path())) return;
   if (::mkdir(path.c_str(), 0777) != 0) {
     if (errno == ENOENT) {
       const std::filesystem::path parent = path.parent_path();

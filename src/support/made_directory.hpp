@@ -7,7 +7,8 @@
 // was interrupted: the signal handler removes it too), so that a failure
 // leaves nothing behind. The outputs of one command that share the new
 // directory (a deck pair, a CSV and its basis) share the one made here, and
-// the last of them to go removes it if it is empty.
+// the last of them to go removes it if it is empty. Inside a temporary
+// directory of an output nothing is made.
 
 #include <filesystem>
 #include <string>
