@@ -18,8 +18,18 @@ const Format& header_format(DeckKind kind) {
   static const Format pass_two{"(5I2)"};
   return kind == DeckKind::pass_one ? pass_one : pass_two;
 }
-const Format orbit_format{"(7(2X,4I2))"};
-const Format orbit_value_format{"(7F10.5)"};
+
+// The record layouts, parsed at the first use rather than at the start of
+// every process: most commands never read or write these records.
+struct DeckFormats {
+  Format orbit{"(7(2X,4I2))"};
+  Format orbit_value{"(7F10.5)"};
+};
+
+const DeckFormats& formats() {
+  static const DeckFormats parsed;
+  return parsed;
+}
 
 long next_record(int unit) { return units().input(unit).record_number() + 1; }
 
@@ -30,7 +40,7 @@ void read_orbits(int unit, DeckSet& set) {
   std::vector<Place> places;
   places.reserve(4 * n);
   for (Orbit& orbit : set.orbits) places.insert(places.end(), {&orbit.n, &orbit.l, &orbit.jh, &orbit.mh});
-  read_records(unit, orbit_format, places);
+  read_records(unit, formats().orbit, places);
   set.orbits_read = true;
 }
 
@@ -40,7 +50,7 @@ void read_values(int unit, DeckSet& set) {
   std::vector<Place> places;
   places.reserve(set.values.size());
   for (double& value : set.values) places.push_back(&value);
-  read_records(unit, orbit_value_format, places);
+  read_records(unit, formats().orbit_value, places);
   set.values_read = true;
 }
 

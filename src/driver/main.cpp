@@ -12,6 +12,7 @@
 
 #include "batch/run.hpp"
 #include "commands/command_line.hpp"
+#include "support/temporaries.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
   // temporary files left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return spme::run(std::cerr);
+  // A command interrupted by SIGINT, SIGTERM or SIGHUP removes its unfinished
+  // output and ends with one line (the batch run, which writes its listings
+  // in place, keeps the signals' own ending).
+  spme::remove_temporaries_on_interrupt();
   if (const auto status = spme::run_command(args, std::cout, std::cerr)) return *status;
   return spme::run(std::cerr);
 }

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/orbit.hpp"
 #include "core/operators.hpp"
+#include "core/orbit.hpp"
 #include "core/signed_projection.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
@@ -32,13 +32,22 @@ struct Tables {
   std::array<std::vector<Entry>, operator_count> lists;
 };
 
-const Format header_format{"(6I2)"};
-const Format orbit_format{"(7(2X,4I2))"};
-const Format orbit_value_format{"(7F10.5)"};
-const Format echo_format{"(7(I2,2I1,I3,A3),2X)"};
-const Format listing_format{"(4(2I2,E13.6),A2,I2)"};
-const Format projection_format{"(18F4.1)"};
-const Format orbit_value_echo_format{"(6F12.8)"};
+// The record layouts, parsed at the first use rather than at the start of
+// every process: most commands never read or write these records.
+struct PassFormats {
+  Format header{"(6I2)"};
+  Format orbit{"(7(2X,4I2))"};
+  Format orbit_value{"(7F10.5)"};
+  Format echo{"(7(I2,2I1,I3,A3),2X)"};
+  Format listing{"(4(2I2,E13.6),A2,I2)"};
+  Format projection{"(18F4.1)"};
+  Format orbit_value_echo{"(6F12.8)"};
+};
+
+const PassFormats& formats() {
+  static const PassFormats parsed;
+  return parsed;
+}
 
 int set_size(int count) { return count > 0 ? count : 0; }
 
@@ -49,7 +58,7 @@ void read_orbits(Tables& tables, int n) {
     Orbit& orbit = tables.orbits[static_cast<std::size_t>(i)];
     places.insert(places.end(), {&orbit.n, &orbit.l, &orbit.jh, &orbit.mh});
   }
-  read_records(1, orbit_format, places);
+  read_records(1, formats().orbit, places);
 }
 
 void write_echo(const Tables& tables, int n) {
@@ -60,7 +69,7 @@ void write_echo(const Tables& tables, int n) {
     // 2m written as a fraction over 2.
     values.insert(values.end(), {orbit.n, orbit.l, orbit.jh, 2 * orbit.mh - 1, den});
   }
-  write_records(2, echo_format, values);
+  write_records(2, formats().echo, values);
 }
 
 void write_reals(int unit, const Format& format, const std::array<double, max_orbits>& reals, int n) {
@@ -117,7 +126,7 @@ void paqq() {
   std::array<int, 4> counts{};
   int phase_flag = 0;
   int spin_extent_flag = 0;
-  read_records(1, header_format, {&counts[0], &counts[1], &counts[2], &counts[3], &phase_flag, &spin_extent_flag});
+  read_records(1, formats().header, {&counts[0], &counts[1], &counts[2], &counts[3], &phase_flag, &spin_extent_flag});
   const bool radial_phase = phase_flag == 1;
   const bool sx_only = spin_extent_flag == 1;
 
@@ -129,17 +138,17 @@ void paqq() {
     const auto write = [&](bool after_projections) {
       for (const BatchOperatorInfo& op : batch_operators) {
         if (op.pass != 1 || op.after_projections != after_projections || (sx_only && op.spin_extent)) continue;
-        write_listing(2, listing_format, op.label, tables->lists[index_of(op.id)]);
+        write_listing(2, formats().listing, op.label, tables->lists[index_of(op.id)]);
       }
     };
     write(false);
-    write_reals(2, projection_format, tables->projections, n);
+    write_reals(2, formats().projection, tables->projections, n);
     write(true);
 
     std::vector<Place> places;
     for (int i = 0; i < n; ++i) places.push_back(&tables->orbit_values[static_cast<std::size_t>(i)]);
-    read_records(1, orbit_value_format, places);
-    write_reals(2, orbit_value_echo_format, tables->orbit_values, n);
+    read_records(1, formats().orbit_value, places);
+    write_reals(2, formats().orbit_value_echo, tables->orbit_values, n);
   }
 }
 

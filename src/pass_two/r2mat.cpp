@@ -14,9 +14,18 @@ namespace {
 
 constexpr int max_orbits = 99;
 
-const Format header_format{"(5I2)"};
-const Format orbit_format{"(7(2X,4I2))"};
-const Format listing_format{"(4(2I2,D13.6),A1,I3)"};
+// The record layouts, parsed at the first use rather than at the start of
+// every process: most commands never read or write these records.
+struct PassFormats {
+  Format header{"(5I2)"};
+  Format orbit{"(7(2X,4I2))"};
+  Format listing{"(4(2I2,D13.6),A1,I3)"};
+};
+
+const PassFormats& formats() {
+  static const PassFormats parsed;
+  return parsed;
+}
 
 }  // namespace
 
@@ -26,7 +35,7 @@ void r2mat() {
 
   std::array<int, 4> counts{};
   int phase_flag = 0;
-  read_records(1, header_format, {&counts[0], &counts[1], &counts[2], &counts[3], &phase_flag});
+  read_records(1, formats().header, {&counts[0], &counts[1], &counts[2], &counts[3], &phase_flag});
   const bool radial_phase = phase_flag == 1;
 
   for (const int n : counts) {
@@ -38,7 +47,7 @@ void r2mat() {
       Orbit& orbit = orbits[static_cast<std::size_t>(i)];
       places.insert(places.end(), {&orbit.n, &orbit.l, &orbit.jh, &orbit.mh});
     }
-    read_records(1, orbit_format, places);
+    read_records(1, formats().orbit, places);
 
     // Element (row, column) of rsq. Each is gathered as soon as it is
     // computed, in the row-major order of the lower triangle, which gives
@@ -66,7 +75,8 @@ void r2mat() {
       previous = r;
       return r;
     };
-    write_listing(3, listing_format, label_of(BatchOperator::r), gather_lower_triangle(n, batch_threshold(BatchOperator::r), element));
+    write_listing(3, formats().listing, label_of(BatchOperator::r),
+                  gather_lower_triangle(n, batch_threshold(BatchOperator::r), element));
   }
 }
 

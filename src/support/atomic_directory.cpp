@@ -38,8 +38,14 @@ AtomicDirectory::AtomicDirectory(std::filesystem::path target, Existing existing
   const std::string pattern = (parent / hidden).string();
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back('\0');
-  if (::mkdtemp(text.data()) == nullptr)
-    throw FileError(target_.string(), system_problem("cannot create a directory beside it", errno));
+  directory_ = MadeDirectory(target_.parent_path(), target_.string());
+  bool made = false;
+  {
+    const HeldSignals held;
+    made = ::mkdtemp(text.data()) != nullptr;
+    if (made) registered_ = RegisteredTemporary(text.data(), TemporaryKind::directory);
+  }
+  if (!made) throw FileError(target_.string(), system_problem("cannot create a directory beside it", errno));
   temporary_ = text.data();
   // mkdtemp makes the directory its owner's only; give it the mode an
   // ordinary new directory would have.
@@ -67,6 +73,9 @@ void AtomicDirectory::check_target() const {
 }
 
 void AtomicDirectory::commit() {
+  // The renames and the forgetting of the temporary are one step to the
+  // handler of interrupts.
+  const HeldSignals held;
   if (existing_ == Existing::refuse) {
     // RENAME_NOREPLACE: a target that appeared since the start (even an
     // empty directory, which plain rename would overwrite) is not replaced.
@@ -76,6 +85,7 @@ void AtomicDirectory::commit() {
       throw FileError(target_.string(),
                       error == EEXIST ? "exists; not overwritten" : system_problem("cannot create", error));
     }
+    registered_.forget();
     temporary_.clear();
     return;
   }
@@ -86,6 +96,7 @@ void AtomicDirectory::commit() {
     throw;
   }
   if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+    registered_.forget();
     temporary_.clear();
     return;
   }
@@ -105,7 +116,11 @@ void AtomicDirectory::commit() {
 }
 
 void AtomicDirectory::discard() noexcept {
-  if (!temporary_.empty()) remove_tree(temporary_);
+  if (!temporary_.empty()) {
+    const HeldSignals held;
+    remove_tree(temporary_);
+    registered_.forget();
+  }
   temporary_.clear();
 }
 

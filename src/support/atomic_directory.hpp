@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "support/atomic_file.hpp"
+#include "support/made_directory.hpp"
+#include "support/temporaries.hpp"
 
 namespace spme {
 
@@ -41,7 +43,9 @@ class AtomicDirectory {
   void discard() noexcept;
 
   std::filesystem::path target_;
+  MadeDirectory directory_;  // first, so that it goes last: after the temporary
   std::filesystem::path temporary_;
+  RegisteredTemporary registered_;  // the temporary, for the handler of interrupts
   Existing existing_;
   Owned owned_;
 };

@@ -64,7 +64,12 @@ AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
   const std::string pattern = (directory / hidden).string();
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back('\0');
-  fd_ = ::mkstemp(text.data());
+  directory_ = MadeDirectory(file.parent_path(), name);
+  {
+    const HeldSignals held;
+    fd_ = ::mkstemp(text.data());
+    if (fd_ >= 0) registered_ = RegisteredTemporary(text.data(), TemporaryKind::file);
+  }
   if (fd_ < 0) throw FileError(name, system_problem("cannot create a file beside it", errno));
   temporary_ = text.data();
   renamed_onto_ = file;
@@ -135,6 +140,9 @@ void AtomicFile::commit() {
     committed_ = true;
     return;
   }
+  // The rename and the forgetting of the temporary are one step to the
+  // handler of interrupts.
+  const HeldSignals held;
   if (existing_ == Existing::refuse) {
     // link() refuses an existing target, so a file that appeared since the
     // start is not overwritten either.
@@ -150,13 +158,18 @@ void AtomicFile::commit() {
     discard();
     throw FileError(target_.string(), system_problem("cannot replace", error));
   }
+  registered_.forget();
   committed_ = true;
 }
 
 void AtomicFile::discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    const HeldSignals held;
+    ::unlink(temporary_.c_str());
+    registered_.forget();
+  }
   temporary_.clear();
 }
 

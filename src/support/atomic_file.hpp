@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "support/file_error.hpp"
+#include "support/made_directory.hpp"
+#include "support/temporaries.hpp"
 
 namespace spme {
 
@@ -61,7 +63,9 @@ class AtomicFile {
   void discard() noexcept;
 
   std::filesystem::path target_;
+  MadeDirectory directory_;             // first, so that it goes last: after the temporary
   std::filesystem::path temporary_;     // empty when the target is a stream
+  RegisteredTemporary registered_;      // the temporary, for the handler of interrupts
   std::filesystem::path renamed_onto_;  // the target, its links followed
   Existing existing_;
   int fd_ = -1;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "support/temporaries.hpp"
+
 namespace spme {
 namespace {
 
@@ -57,6 +59,9 @@ class KeptOriginal {
 void commit_files_together(std::span<AtomicFile* const> files) {
   // Every file complete beside its target before any target changes.
   for (AtomicFile* file : files) file->finish();
+  // The renames are one step to the handler of interrupts, which so finds
+  // either every temporary or none, and no original kept aside.
+  const HeldSignals held;
   std::vector<std::unique_ptr<KeptOriginal>> originals;
   for (AtomicFile* file : files) originals.push_back(std::make_unique<KeptOriginal>(file->renamed_onto()));
   for (std::size_t i = 0; i < files.size(); ++i) {

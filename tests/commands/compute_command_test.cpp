@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"phase_with_deck", "compute --deck . --phase", "spme: compute: --phase and --spin-extent", true},
         BadInput{"missing_deck", "compute --deck nowhere", "spme: nowhere/tamu.dat: cannot open for reading"},
         BadInput{"output_is_a_directory", "compute --deck . --output a_directory", "spme: a_directory: is a directory"},
-        BadInput{"output_in_missing_folder", "compute --deck . --output missing/out.csv", "spme: missing/out.csv: "},
+        BadInput{"output_two_folders_down", "compute --deck . --output missing/deeper/out.csv",
+                 "spme: missing/deeper/out.csv: the directory missing does not exist"},
         BadInput{"beyond_the_limits", "compute --deck far --values legacy",
                  "spme: far/tamu.dat:2:13: orbit 2 (50s1/2 m=1/2) of set 1: N = 2(n - 1) + l = 100 is above 98"},
         BadInput{"missing_basis_file", "compute --file nowhere.basis", "spme: nowhere.basis"}),
@@ -485,15 +486,33 @@ TEST(ComputeOutput, FileSizeLimitLeavesTheEarlierPairAsItWas) {
   ASSERT_EQ(before.size(), 2u);
   // 8 blocks of 512 bytes: room for the basis of N<=4 (35 orbits), not for
   // its elements.
-  const auto result = run_in_dir(dir.path(),
-                                 "-c \"ulimit -f 8; exec '" + std::string(SPME_EXECUTABLE) +
-                                     "' compute 'N<=4' -o out.csv --force\"",
-                                 "/bin/sh");
+  const auto result = run_in_dir(
+      dir.path(), "-c \"ulimit -f 8; exec '" + std::string(SPME_EXECUTABLE) + "' compute 'N<=4' -o out.csv --force\"",
+      "/bin/sh");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("spme: out.csv: cannot write", 0), 0u) << result.err;
   EXPECT_EQ(files_under(dir.path()), before);
   for (const auto& entry : fs::directory_iterator(dir.path()))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// An output into a missing folder (one level) makes the folder, for each
+// format; a write that then fails removes the folder again.
+TEST(ComputeOutput, MakesTheOneMissingFolderAndRemovesItOnFailure) {
+  for (const char* format : {"csv", "json", "mtx", "hdf5"}) {
+    ScratchDir dir;
+    const auto made = run_in_dir(dir.path(), std::string("compute 0p --format ") + format + " -o new/out");
+    if (made.err.find("HDF5") != std::string::npos) continue;  // a build without HDF5
+    EXPECT_EQ(made.status, 0) << format << ": " << made.err;
+    EXPECT_TRUE(fs::exists(dir / "new" / "out")) << format;
+  }
+  ScratchDir dir;
+  const auto failed = run_in_dir(
+      dir.path(), "-c \"ulimit -f 8; exec '" + std::string(SPME_EXECUTABLE) + "' compute 'N<=4' -o new/out.csv\"",
+      "/bin/sh");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err.rfind("spme: new/out.csv: cannot write", 0), 0u) << failed.err;
+  EXPECT_TRUE(fs::is_empty(dir.path())) << "left new/ behind";
 }
 
 // A basis file's diagnostics name the line of the orbit.

@@ -110,6 +110,14 @@ TEST(DeckCommand, RefusesExistingDecksUnlessForced) {
   EXPECT_EQ(read_file(dir / "tamur.dat"), " 3 0 0 0 0\n   1 1 2 2   1 1 2 1   1 1 1 1\n");
 }
 
+// --dir names a folder to make when it is the one missing level.
+TEST(DeckCommand, MakesTheMissingFolderOfDir) {
+  ScratchDir dir;
+  const auto result = run_in_dir(dir.path(), "deck 0p --dir new");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(files_in(dir / "new"), (std::vector<std::string>{"tamu.dat", "tamur.dat"}));
+}
+
 struct Refusal {
   const char* arguments;
   const char* diagnostic;  // the start of the one line on the error stream
@@ -130,7 +138,7 @@ TEST(DeckCommand, RefusesBadInputWithOneLineAndWritesNothing) {
       {"deck N=8", "spme: deck: set 1: R has 693 non-negligible elements, more than the 500"},
       {"deck 0p --value 0d=1", "spme: --value: \"0d\" names no orbit of set 1\n"},
       {"deck 0p --value 0e=1", "spme: --value:1:2: unknown orbital letter 'e' in \"0e\"\n"},
-      {"deck 0p --dir nowhere", "spme: nowhere/tamu.dat: cannot create a file beside it"},
+      {"deck 0p --dir no/where", "spme: no/where/tamu.dat: the directory no does not exist\n"},
       {"deck 0p --dir bad.txt", "spme: bad.txt/tamu.dat: cannot create a file beside it"},
   };
   for (const Refusal& c : cases) {

@@ -130,7 +130,7 @@ TEST(Hdf5File, RefusesAnExistingTargetAndADirectory) {
 TEST(Hdf5File, LeavesNothingBehindWhenItFails) {
   SPME_REQUIRE_HDF5();
   ScratchDir dir;
-  EXPECT_THROW(spme::write_hdf5(sample_run(), dir / "missing" / "out.h5", Existing::refuse), FileError);
+  EXPECT_THROW(spme::write_hdf5(sample_run(), dir / "missing" / "deeper" / "out.h5", Existing::refuse), FileError);
   // Half-way, inside the HDF5 library: a group name it refuses.
   auto run = sample_run();
   run.sets.back().operators.back().label = "S/X";

@@ -119,7 +119,8 @@ TEST(MatrixMarket, ReplacesOnlyADirectoryHoldingNothingButItsOwnFiles) {
 // nothing behind: no temporary directory, no file.
 TEST(MatrixMarket, LeavesNothingBehindWhenItFails) {
   ScratchDir dir;
-  EXPECT_THROW(spme::write_matrix_market(sample_run(), dir / "missing" / "out", Existing::refuse), FileError);
+  EXPECT_THROW(spme::write_matrix_market(sample_run(), dir / "missing" / "deeper" / "out", Existing::refuse),
+               FileError);
   // Half-way: an operator whose file cannot be made (a name with a '/').
   auto run = sample_run();
   run.sets.back().operators.back().label = "S/X";

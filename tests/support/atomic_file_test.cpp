@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "support/atomic_directory.hpp"
 #include "support/atomic_file.hpp"
+#include "support/atomic_files.hpp"
 #include "support/test_support.hpp"
 
 namespace spme::testing {
@@ -65,9 +68,9 @@ TEST(AtomicFile, RefusesAnExistingTargetAtTheStartAndAtCommit) {
 TEST(AtomicFile, ReportsTargetsThatCannotBeWritten) {
   ScratchDir dir;
   fs::create_directory(dir / "sub");
-  EXPECT_THROW(AtomicFile(dir / "sub", Existing::replace), FileError);            // a directory
-  EXPECT_THROW(AtomicFile(dir / "missing" / "x", Existing::replace), FileError);  // no such folder
-  if (::geteuid() != 0) {                                                         // root writes anywhere
+  EXPECT_THROW(AtomicFile(dir / "sub", Existing::replace), FileError);                       // a directory
+  EXPECT_THROW(AtomicFile(dir / "missing" / "deeper" / "x", Existing::replace), FileError);  // two levels missing
+  if (::geteuid() != 0) {                                                                    // root writes anywhere
     fs::permissions(dir / "sub", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_THROW(AtomicFile(dir / "sub" / "x", Existing::replace), FileError);
     fs::permissions(dir / "sub", fs::perms::owner_all);
@@ -107,6 +110,70 @@ TEST(AtomicFile, StreamsAreWrittenNotReplaced) {
   reader.join();
   EXPECT_EQ(received, "through the pipe\n");
   EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// An output into a folder that is missing, while its parent exists, makes
+// the folder; the folder goes again unless an output lands in it, also when
+// several outputs share it and the one that made it goes first.
+TEST(MadeDirectory, OneMissingLevelIsMadeAndRemovedUnlessAnOutputLandsInIt) {
+  struct Case {
+    const char* name;
+    void (*write)(const fs::path& folder);
+    bool kept;  // the folder, with what was written in it
+  };
+  const Case cases[] = {
+      {"file committed", [](const fs::path& folder) { write_file_atomically(folder / "x", "x\n", Existing::refuse); },
+       true},
+      {"file given up",
+       [](const fs::path& folder) {
+         AtomicFile file(folder / "x", Existing::refuse);
+         file.write("x\n");
+       },
+       false},
+      {"directory committed",
+       [](const fs::path& folder) {
+         AtomicDirectory output(folder / "out", Existing::refuse, [](const fs::path&) { return true; });
+         write_file_atomically(output.temporary_path() / "a.mtx", "a\n", Existing::refuse);
+         output.commit();
+       },
+       true},
+      {"directory given up",
+       [](const fs::path& folder) {
+         AtomicDirectory output(folder / "out", Existing::refuse, [](const fs::path&) { return true; });
+         write_file_atomically(output.temporary_path() / "a.mtx", "a\n", Existing::refuse);
+       },
+       false},
+      {"pair committed",
+       [](const fs::path& folder) {
+         write_files_together({{folder / "tamu.dat", "1\n"}, {folder / "tamur.dat", "2\n"}}, Existing::refuse);
+       },
+       true},
+      {"pair given up, the maker first",
+       [](const fs::path& folder) {
+         auto first = std::make_unique<AtomicFile>(folder / "tamu.dat", Existing::refuse);
+         AtomicFile second(folder / "tamur.dat", Existing::refuse);
+         first.reset();
+         EXPECT_TRUE(fs::is_directory(folder)) << "removed while an output still used it";
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const fs::path folder = dir / "new";
+    c.write(folder);
+    EXPECT_EQ(fs::exists(folder), c.kept) << c.name;
+    EXPECT_EQ(entries(dir.path()), c.kept ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(MadeDirectory, MoreThanOneMissingLevelIsNamedAndNothingMade) {
+  ScratchDir dir;
+  const fs::path target = dir / "a" / "b" / "x.csv";
+  EXPECT_FILE_ERROR(AtomicFile(target, Existing::refuse), target.string(),
+                    "the directory " + (dir / "a").string() + " does not exist");
+  EXPECT_FILE_ERROR(AtomicDirectory(dir / "a" / "b" / "out", Existing::refuse, [](const fs::path&) { return true; }),
+                    (dir / "a" / "b" / "out").string(), "the directory " + (dir / "a").string() + " does not exist");
+  EXPECT_EQ(entries(dir.path()), 0u);
 }
 
 }  // namespace
