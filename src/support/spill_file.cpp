@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,7 @@ SpillFile::SpillFile(SpillFile&& other) noexcept
       budget_(other.budget_),
       fd_(other.fd_),
       held_(std::move(other.held_)),
+      held_size_(other.held_size_),
       taken_(other.taken_),
       buffer_(std::move(other.buffer_)),
       size_(other.size_) {
@@ -64,7 +66,8 @@ void SpillFile::release() {
   fd_ = -1;
   if (budget_ != nullptr) budget_->give_back(taken_);
   taken_ = 0;
-  std::string().swap(held_);
+  std::vector<std::string>().swap(held_);
+  held_size_ = 0;
   std::string().swap(buffer_);
   size_ = 0;
 }
@@ -80,7 +83,16 @@ void SpillFile::write(std::string_view bytes) {
   if (fd_ < 0) {
     if (budget_->take(bytes.size())) {
       taken_ += bytes.size();
-      held_.append(bytes);
+      held_size_ += bytes.size();
+      while (!bytes.empty()) {
+        if (held_.empty() || held_.back().size() == buffer_limit) {
+          held_.emplace_back();
+          held_.back().reserve(buffer_limit);
+        }
+        const std::size_t room = buffer_limit - held_.back().size();
+        held_.back().append(bytes.substr(0, room));
+        bytes.remove_prefix(std::min(room, bytes.size()));
+      }
       return;
     }
     open_file();
@@ -104,17 +116,18 @@ void SpillFile::flush() {
 
 void SpillFile::copy_to(const std::function<void(std::string_view)>& sink, std::uint64_t offset) {
   // The bytes in memory come first, then those of the file.
-  if (offset < held_.size()) {
-    // In pieces, so that a caller can tell how far the copy is.
-    for (std::size_t at = static_cast<std::size_t>(offset); at < held_.size(); at += buffer_limit)
-      sink(std::string_view(held_).substr(at, buffer_limit));
-    offset = held_.size();
+  std::uint64_t start = 0;  // of the piece in the bytes written
+  for (const std::string& piece : held_) {
+    if (offset < start + piece.size())
+      sink(std::string_view(piece).substr(static_cast<std::size_t>(offset - std::min(offset, start))));
+    start += piece.size();
   }
+  offset = std::max(offset, held_size_);
   if (fd_ < 0) return;
   flush();
   std::vector<char> piece(buffer_limit);
-  std::uint64_t at = offset - held_.size();
-  const std::uint64_t end = size_ - held_.size();
+  std::uint64_t at = offset - held_size_;
+  const std::uint64_t end = size_ - held_size_;
   while (at < end) {
     const ssize_t got = ::pread(fd_, piece.data(), piece.size(), static_cast<off_t>(at));
     if (got < 0) {

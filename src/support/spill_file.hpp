@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace spme {
 
@@ -67,8 +68,11 @@ class SpillFile {
   std::filesystem::path directory_;
   std::string output_;
   SpillBudget* budget_;
-  int fd_ = -1;              // none while every byte is in memory
-  std::string held_;         // the bytes in memory (before the file: all of them)
+  int fd_ = -1;  // none while every byte is in memory
+  // The bytes in memory (those before the file's), in pieces of a fixed
+  // size: growing never moves what is held.
+  std::vector<std::string> held_;
+  std::uint64_t held_size_ = 0;
   std::uint64_t taken_ = 0;  // of the budget
   std::string buffer_;       // bytes on their way to the file
   std::uint64_t size_ = 0;
