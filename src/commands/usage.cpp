@@ -349,11 +349,15 @@ Output:
                       deflate filter at level K (1 to 9; default: none)
 
 The output is written while the elements are computed: memory holds a few
-blocks of rows, whatever the size of the output. The elements of every
-operator after the first wait in unnamed scratch files beside the output
-until their turn. Before any work, the size of the output is estimated from
-the basis (the pairs the selection rules leave); when it exceeds the free
-space of the output's file system, the run is refused with both figures.
+blocks of rows, whatever the size of the output. An operator that cannot be
+written yet (in CSV every operator after a set's first, in JSON and Matrix
+Market every one, in HDF5 none) waits in memory, 32 MiB for the whole output,
+and beyond that in unnamed scratch files beside the output, which vanish
+however the run ends. When a bound on the output's size found without
+counting exceeds the free space of its file system, the pairs are counted,
+and a run whose output would not fit is refused with both figures before any
+work. SIGINT, SIGTERM or SIGHUP removes the unfinished output and ends the
+run with status 130, 143 or 129.
 
 With --deck, the sets of tamu.dat (Y0..SZ) and of tamur.dat (R) keep their
 set numbers 1 to 4; a set number therefore names the tamu.dat set for the
@@ -365,6 +369,8 @@ Exit status:
     0  the elements written
     1  a basis, a deck or the output could not be used (one diagnostic line;
        no output file is left behind), or a usage error
+    129, 130, 143  stopped by SIGHUP, SIGINT or SIGTERM (one line; the
+       unfinished output removed)
 
 Examples:
     spme compute --deck runs/sd --output sd.csv      # also sd.basis.csv
