@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -31,28 +32,75 @@
 namespace spme {
 namespace {
 
+// The passes of the engine over one set: one for every operator, or, when
+// the writer would rather, one per group the engine computes together
+// (the batch run's operators of one block; a standard operator's single
+// component, which its own pass visits alone).
+std::vector<BatchOperatorSet> batch_passes(const ComputedSet& set, bool per_group) {
+  if (!per_group) return {set.wanted};
+  std::vector<BatchOperatorSet> passes;
+  for (const Block block : {Block::quadrupole, Block::angular_spin, Block::r_squared}) {
+    BatchOperatorSet group;
+    for (const BatchOperatorInfo& op : batch_operators)
+      if (op.block == block && set.wanted.test(index_of(op.id))) group.set(index_of(op.id));
+    if (group.any()) passes.push_back(group);
+  }
+  return passes;
+}
+
+struct StandardPass {
+  std::vector<StandardOperator> operators;
+  std::optional<int> component;
+};
+
+std::vector<StandardPass> standard_passes(const ComputedRun& run, const ComputeOptions& options, bool per_group) {
+  if (!per_group) return {{options.standard, std::nullopt}};
+  std::vector<StandardPass> passes;
+  for (const StandardOperator& op : options.standard) {
+    if (run.scheme == Scheme::m && has_components(op)) {
+      for (const int mu : components(op)) passes.push_back({{op}, mu});
+    } else {
+      passes.push_back({{op}, std::nullopt});
+    }
+  }
+  return passes;
+}
+
 // The elements of every set, handed to `writer` as they are found, with
 // one progress line over all of them.
 void compute_all(const ComputedRun& run, const ComputeOptions& options, ElementWriter& writer) {
+  const bool per_group = writer.one_pass_per_group();
+  const std::vector<StandardPass> standard = standard_passes(run, options, per_group);
   long total = 0;
-  for (const ComputedSet& set : run.sets) total += static_cast<long>(set.orbits.size());
+  for (const ComputedSet& set : run.sets) {
+    const std::size_t passes = run.scheme != Scheme::half ? standard.size() : batch_passes(set, per_group).size();
+    total += static_cast<long>(set.orbits.size() * passes);
+  }
   ProgressLine progress(total, ProgressLine::stderr_is_terminal());
   long before = 0;
   writer.on_copy = [&](std::uint64_t copied, std::uint64_t bytes) { progress.copying(copied, bytes); };
+  const auto on_progress = [&](long rows) { progress.update(before + rows); };
   for (const ComputedSet& set : run.sets) {
     writer.begin_set(set);
-    const auto on_progress = [&](long rows) { progress.update(before + rows); };
     if (run.scheme != Scheme::half) {
-      StandardRequest request = standard_request(run, options);
-      request.on_progress = on_progress;
-      stream_standard_elements(set.orbits, request, writer);
+      for (const StandardPass& pass : standard) {
+        StandardRequest request = standard_request(run, options);
+        request.operators = pass.operators;
+        request.component = pass.component;
+        request.on_progress = on_progress;
+        stream_standard_elements(set.orbits, request, writer);
+        before += static_cast<long>(set.orbits.size());
+      }
     } else {
-      ElementRequest request = element_request(set, options);
-      request.on_progress = on_progress;
-      stream_elements(set.orbits, request, writer);
+      for (const BatchOperatorSet& pass : batch_passes(set, per_group)) {
+        ElementRequest request = element_request(set, options);
+        request.operators = pass;
+        request.on_progress = on_progress;
+        stream_elements(set.orbits, request, writer);
+        before += static_cast<long>(set.orbits.size());
+      }
     }
     writer.end_set();
-    before += static_cast<long>(set.orbits.size());
   }
   writer.finish();
 }

@@ -27,6 +27,13 @@ class ElementWriter : public ElementSink {
   // After the last set: the output is complete.
   virtual void finish() = 0;
 
+  // Whether the writer would rather have a set's operators in several
+  // passes (each an engine's start and blocks), one per group of operators
+  // the engine computes together, than in one: the first operator of a
+  // pass goes straight on and only the others wait, so fewer bytes wait.
+  // Between begin_set and end_set, start may then come more than once.
+  virtual bool one_pass_per_group() const { return false; }
+
   // Told, while end_set copies what waited into its place, how many of the
   // bytes to copy are copied: the last part of the work, which a progress
   // line covers too.

@@ -102,6 +102,8 @@ CsvWriter::CsvWriter(const ComputedRun& run, TextTarget target)
 void CsvWriter::begin_set(const ComputedSet& set) { set_ = set.set; }
 
 void CsvWriter::start(std::span<const ComputedOperator> outputs, int slots) {
+  // The operators a previous pass of the set left waiting come first.
+  copy_all_waiting();
   prefixes_.clear();
   for (const ComputedOperator& op : outputs) {
     std::string prefix;
@@ -114,9 +116,15 @@ void CsvWriter::start(std::span<const ComputedOperator> outputs, int slots) {
     prefixes_.push_back(std::move(prefix));
   }
   texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
-  waiting_.clear();
   for (std::size_t k = 1; k < outputs.size(); ++k)
     waiting_.emplace_back(target_.scratch, target_.output, spill_budget_);
+}
+
+void CsvWriter::copy_all_waiting() {
+  const std::uint64_t total = waiting_bytes(waiting_);
+  std::uint64_t copied = 0;
+  for (SpillFile& waiting : waiting_) copy_waiting(waiting, target_.sink, 0, copied, total);
+  waiting_.clear();
 }
 
 void CsvWriter::prepare(int slot, BlockElements& block) {
@@ -138,12 +146,7 @@ void CsvWriter::emit(int slot, BlockElements&) {
   }
 }
 
-void CsvWriter::end_set() {
-  const std::uint64_t total = waiting_bytes(waiting_);
-  std::uint64_t copied = 0;
-  for (SpillFile& waiting : waiting_) copy_waiting(waiting, target_.sink, 0, copied, total);
-  waiting_.clear();
-}
+void CsvWriter::end_set() { copy_all_waiting(); }
 
 void CsvWriter::finish() {}
 
@@ -172,14 +175,36 @@ void JsonWriter::begin_set(const ComputedSet& set) {
   out.append(set_indent);
   append_set_json_head(out, set, set_indent, run_.scheme);
   target_.sink(out);
+  operators_written_ = 0;
+}
+
+// `{"label": ..., "elements": ` of an operator, after the text that comes
+// before it: the opening of the list, or the end of the operator before.
+void JsonWriter::open_operator(const ComputedOperator& op) {
+  std::string out = operators_written_ == 0 ? "[\n" : ",\n";
+  out.append(operator_indent).append("{\"label\": ").append(json_string(op.label));
+  if (op.mu) out.append(", \"mu\": ").append(std::to_string(*op.mu));
+  out.append(", \"threshold\": ");
+  append_json_number(out, op.threshold);
+  out.append(", \"elements\": ");
+  target_.sink(out);
+  ++operators_written_;
+}
+
+// The end of an operator's list of `count` elements, and of the operator.
+void JsonWriter::close_operator(std::size_t count) {
+  std::string out = count == 0 ? "[]" : "\n" + operator_indent + "]";
+  target_.sink(out.append("}"));
 }
 
 void JsonWriter::start(std::span<const ComputedOperator> outputs, int slots) {
+  end_pass();
   outputs_.assign(outputs.begin(), outputs.end());
   counts_.assign(outputs.size(), 0);
   texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
-  waiting_.clear();
-  for (std::size_t k = 0; k < outputs.size(); ++k)
+  // The first operator goes straight on; the others wait.
+  if (!outputs_.empty()) open_operator(outputs_[0]);
+  for (std::size_t k = 1; k < outputs.size(); ++k)
     waiting_.emplace_back(target_.scratch, target_.output, spill_budget_);
 }
 
@@ -204,42 +229,42 @@ void JsonWriter::emit(int slot, BlockElements& block) {
   std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
   for (std::size_t k = 0; k < block.size(); ++k) {
     if (block[k].empty()) continue;
-    waiting_[k].write(texts[k]);
+    if (k == 0) {
+      // Each element was rendered after ",\n"; the first of the list
+      // comes after "[\n" instead.
+      if (counts_[0] == 0) {
+        target_.sink("[\n");
+        target_.sink(std::string_view(texts[k]).substr(2));
+      } else {
+        target_.sink(texts[k]);
+      }
+    } else {
+      waiting_[k - 1].write(texts[k]);
+    }
     counts_[k] += block[k].size();
   }
 }
 
-void JsonWriter::end_set() {
-  const std::string in1 = set_indent + "  ";
+void JsonWriter::end_pass() {
+  if (outputs_.empty()) return;
+  close_operator(counts_[0]);
   const std::uint64_t total = waiting_bytes(waiting_);
   std::uint64_t copied = 0;
-  std::string out;
-  if (outputs_.empty())
-    out.append("[]");
-  else {
-    out.append("[\n");
-    for (std::size_t k = 0; k < outputs_.size(); ++k) {
-      const ComputedOperator& op = outputs_[k];
-      out.append(operator_indent).append("{\"label\": ").append(json_string(op.label));
-      if (op.mu) out.append(", \"mu\": ").append(std::to_string(*op.mu));
-      out.append(", \"threshold\": ");
-      append_json_number(out, op.threshold);
-      out.append(", \"elements\": ");
-      if (counts_[k] == 0)
-        out.append("[]");
-      else {
-        out.append("[\n");
-        target_.sink(out);
-        out.clear();
-        // Each element was written after ",\n", which the first does not take.
-        copy_waiting(waiting_[k], target_.sink, 2, copied, total);
-        out.append("\n").append(operator_indent).append("]");
-      }
-      out.append(k + 1 < outputs_.size() ? "},\n" : "}\n");
+  for (std::size_t k = 1; k < outputs_.size(); ++k) {
+    open_operator(outputs_[k]);
+    if (counts_[k] > 0) {
+      target_.sink("[\n");
+      copy_waiting(waiting_[k - 1], target_.sink, 2, copied, total);
     }
-    out.append(in1).append("]");
+    close_operator(counts_[k]);
   }
   waiting_.clear();
+  outputs_.clear();
+}
+
+void JsonWriter::end_set() {
+  end_pass();
+  std::string out = operators_written_ == 0 ? "[]" : "\n" + set_indent + "  ]";
   out.append("\n").append(set_indent).append("}");
   out.append(closes_pass(run_, set_) ? "\n" : ",\n");
   if (closes_pass(run_, set_)) out.append("      ]\n    }").append(set_ + 1 < run_.sets.size() ? ",\n" : "\n");

@@ -43,8 +43,11 @@ class CsvWriter final : public ElementWriter {
   void emit(int slot, BlockElements& block) override;
   void end_set() override;
   void finish() override;
+  bool one_pass_per_group() const override { return true; }
 
  private:
+  void copy_all_waiting();
+
   TextTarget target_;
   bool standard_;
   int set_ = 0;
@@ -66,15 +69,21 @@ class JsonWriter final : public ElementWriter {
   void emit(int slot, BlockElements& block) override;
   void end_set() override;
   void finish() override;
+  bool one_pass_per_group() const override { return true; }
 
  private:
+  void open_operator(const ComputedOperator& op);
+  void close_operator(std::size_t count);
+  void end_pass();
+
   const ComputedRun& run_;
   TextTarget target_;
-  std::size_t set_ = 0;  // the position in run_.sets of the set being written, then of the next
+  std::size_t operators_written_ = 0;  // of the set being written
+  std::size_t set_ = 0;                // the position in run_.sets of the set being written, then of the next
   std::vector<ComputedOperator> outputs_;
   std::vector<std::size_t> counts_;              // per output: elements written
   std::vector<std::vector<std::string>> texts_;  // per slot, per output
-  std::vector<SpillFile> waiting_;               // per output: ",\n" + element, each
+  std::vector<SpillFile> waiting_;               // outputs 1..: ",\n" + element, each
 };
 
 // The writers above for a run held in memory (scratch files in the

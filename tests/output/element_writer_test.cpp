@@ -67,5 +67,62 @@ TEST(ElementWriter, TheCopyOfTheWaitingOperatorsIsReported) {
   }
 }
 
+// Feeds each set of `run` in passes of `per_pass` operators each (the last
+// pass takes what is left), as compute does for a writer that wants its
+// operators group by group.
+void write_in_passes(const ComputedRun& run, ElementWriter& writer, std::size_t per_pass) {
+  for (const ComputedSet& set : run.sets) {
+    writer.begin_set(set);
+    for (std::size_t first = 0; first < set.operators.size(); first += per_pass) {
+      const std::size_t last = std::min(set.operators.size(), first + per_pass);
+      std::vector<ComputedOperator> outputs;
+      for (std::size_t k = first; k < last; ++k)
+        outputs.push_back({set.operators[k].label, set.operators[k].threshold, {}, set.operators[k].mu});
+      writer.start(outputs, 2);
+      // Two blocks, the second from slot 1.
+      for (int half = 0; half < 2; ++half) {
+        BlockElements block(outputs.size());
+        for (std::size_t k = first; k < last; ++k) {
+          const std::vector<Entry>& all = set.operators[k].elements;
+          const std::size_t middle = all.size() / 2;
+          block[k - first].assign(half == 0 ? all.begin() : all.begin() + static_cast<std::ptrdiff_t>(middle),
+                                  half == 0 ? all.begin() + static_cast<std::ptrdiff_t>(middle) : all.end());
+        }
+        writer.prepare(half, block);
+        writer.emit(half, block);
+      }
+    }
+    writer.end_set();
+  }
+  writer.finish();
+}
+
+TEST(ElementWriter, PassesOfAnySizeWriteTheBytesOfOnePass) {
+  // Set 1 holds an empty operator between two others; set 3 two operators.
+  ComputedRun run = sample_run();
+  ComputedSet empty;
+  empty.set = 2;
+  empty.source = "no operators";
+  empty.orbits = {{1, 0, 1, 1}};
+  run.sets.insert(run.sets.begin() + 1, empty);
+  for (const bool json : {false, true}) {
+    const auto written = [&](std::size_t per_pass) {
+      std::string text;
+      const TextTarget target{[&](std::string_view bytes) { text += bytes; }, fs::temp_directory_path(), "out"};
+      if (json) {
+        JsonWriter writer(run, target);
+        per_pass == 0 ? write_stored_run(run, writer) : write_in_passes(run, writer, per_pass);
+      } else {
+        CsvWriter writer(run, target);
+        per_pass == 0 ? write_stored_run(run, writer) : write_in_passes(run, writer, per_pass);
+      }
+      return text;
+    };
+    const std::string whole = written(0);
+    for (const std::size_t per_pass : {1u, 2u, 3u})
+      EXPECT_EQ(written(per_pass), whole) << (json ? "JSON" : "CSV") << " in passes of " << per_pass;
+  }
+}
+
 }  // namespace
 }  // namespace spme::testing
