@@ -39,7 +39,10 @@ void ElementGatherer::add(int set, const std::string& label, std::optional<int> 
 ComparedSide ElementGatherer::finish() && {
   ComparedSide side;
   std::vector<std::size_t> order;
-  for (auto& [set, read] : listings_) {
+  for (auto& named : listings_) {
+    // Named, not a structured binding: a lambda below captures the set.
+    const int set = named.first;
+    ReadListing& read = named.second;
     const auto before = [&](std::size_t x, std::size_t y) {
       const Entry& a = read.entries[x];
       const Entry& b = read.entries[y];
