@@ -80,6 +80,8 @@ void compute_all(const ComputedRun& run, const ComputeOptions& options, ElementW
   long before = 0;
   writer.on_copy = [&](std::uint64_t copied, std::uint64_t bytes) { progress.copying(copied, bytes); };
   const auto on_progress = [&](long rows) { progress.update(before + rows); };
+  // What the threads work out is kept for every pass of every set.
+  RememberedArithmetic remembered;
   for (const ComputedSet& set : run.sets) {
     writer.begin_set(set);
     if (run.scheme != Scheme::half) {
@@ -88,6 +90,7 @@ void compute_all(const ComputedRun& run, const ComputeOptions& options, ElementW
         request.operators = pass.operators;
         request.component = pass.component;
         request.on_progress = on_progress;
+        request.remembered = &remembered;
         stream_standard_elements(set.orbits, request, writer);
         before += static_cast<long>(set.orbits.size());
       }
@@ -96,6 +99,7 @@ void compute_all(const ComputedRun& run, const ComputeOptions& options, ElementW
         ElementRequest request = element_request(set, options);
         request.operators = pass;
         request.on_progress = on_progress;
+        request.remembered = &remembered;
         stream_elements(set.orbits, request, writer);
         before += static_cast<long>(set.orbits.size());
       }

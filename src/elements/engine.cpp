@@ -153,11 +153,11 @@ void stream_elements(std::span<const Orbit> orbits, const ElementRequest& reques
   // One object of exact values per thread: each remembers the exact
   // factors it uses and counts its rounding decisions; the threads share
   // the factors they work out.
-  std::vector<exact::ExactElements> exact_objects;
-  const auto shared = plan.threads > 1 ? exact::ExactElements::shared_factors() : nullptr;
-  for (int k = 0; k < plan.threads; ++k) exact_objects.emplace_back(exact::RoundingPaths::fast_then_slow, shared);
+  RememberedArithmetic fresh;
+  RememberedArithmetic& remembered = request.remembered ? *request.remembered : fresh;
+  std::vector<exact::ExactElements>& exact_objects = remembered.batch(plan.threads);
   walk(plan, exact_objects, request, sink);
-  if (request.rounding) {
+  if (request.rounding && !request.remembered) {
     for (const exact::ExactElements& e : exact_objects) *request.rounding += e.counts();
   }
 }

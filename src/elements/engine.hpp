@@ -22,6 +22,7 @@
 #include "core/orbit.hpp"
 #include "elements/computed.hpp"
 #include "elements/element_sink.hpp"
+#include "elements/remembered_arithmetic.hpp"
 #include "exact/rounding_counts.hpp"
 
 namespace spme {
@@ -44,6 +45,10 @@ struct ElementRequest {
   // once) whether to stop: once it answers true, no block begins and
   // compute_elements throws Cancelled (elements/row_progress.hpp).
   std::function<bool()> cancelled;
+  // Exact values: the threads' arithmetic to use and keep for the next
+  // call (a fresh one for this call when none); its rounding counts are
+  // then left in it.
+  RememberedArithmetic* remembered = nullptr;
 };
 
 // The batch run's thresholds for every operator.

@@ -186,7 +186,9 @@ void stream_standard_elements(std::span<const Orbit> basis, const StandardReques
   const Plan plan = make_plan(basis, request);
   sink.start(plan_outputs(plan, request), block_slots(plan.threads));
 
-  std::vector<exact::StandardElements> arithmetics(static_cast<std::size_t>(plan.threads));
+  RememberedArithmetic fresh;
+  std::vector<exact::StandardElements>& arithmetics =
+      (request.remembered ? *request.remembered : fresh).standard(plan.threads);
   const BlockWalk blocks{static_cast<int>(basis.size()), rows_per_block, plan.threads, plan.outputs.size()};
   walk_blocks(
       blocks, sink,
@@ -195,7 +197,7 @@ void stream_standard_elements(std::span<const Orbit> basis, const StandardReques
         for (int row = first; row < last; ++row) walk_row(plan, request, basis, elements, row, lists);
       },
       request.on_progress, request.cancelled);
-  if (request.rounding) {
+  if (request.rounding && !request.remembered) {
     for (const exact::StandardElements& e : arithmetics) *request.rounding += e.counts();
   }
 }

@@ -18,6 +18,7 @@
 #include "core/standard_operator.hpp"
 #include "elements/computed.hpp"
 #include "elements/element_sink.hpp"
+#include "elements/remembered_arithmetic.hpp"
 #include "exact/rounding_counts.hpp"
 
 namespace spme {
@@ -39,6 +40,9 @@ struct StandardRequest {
   // no block begins and compute_standard_elements throws Cancelled
   // (elements/row_progress.hpp).
   std::function<bool()> cancelled;
+  // The threads' arithmetic to use and keep for the next call (a fresh one
+  // for this call when none); its rounding counts are then left in it.
+  RememberedArithmetic* remembered = nullptr;
 };
 
 // The elements of every component of every operator (or of `component`

@@ -1,0 +1,40 @@
+#pragma once
+// The exact arithmetic of an engine's threads, kept from one pass over a
+// set to the next and from one set to the next: what the objects remember
+// (radial integrals, couplings, reduced elements) is worked out once for a
+// whole command rather than once per pass, where a writer asks for its
+// operators in several passes. Values never depend on what is remembered.
+
+#include <memory>
+#include <vector>
+
+#include "exact/exact_elements.hpp"
+#include "exact/standard_elements.hpp"
+
+namespace spme {
+
+class RememberedArithmetic {
+ public:
+  // One object per thread for `threads` threads (sharing their factors
+  // when more than one), the same objects as the call before when it asked
+  // for as many.
+  std::vector<exact::ExactElements>& batch(int threads) {
+    if (static_cast<int>(batch_.size()) != threads) {
+      batch_.clear();
+      const auto shared = threads > 1 ? exact::ExactElements::shared_factors() : nullptr;
+      for (int k = 0; k < threads; ++k) batch_.emplace_back(exact::RoundingPaths::fast_then_slow, shared);
+    }
+    return batch_;
+  }
+  std::vector<exact::StandardElements>& standard(int threads) {
+    if (static_cast<int>(standard_.size()) != threads)
+      standard_ = std::vector<exact::StandardElements>(static_cast<std::size_t>(threads));
+    return standard_;
+  }
+
+ private:
+  std::vector<exact::ExactElements> batch_;
+  std::vector<exact::StandardElements> standard_;
+};
+
+}  // namespace spme
