@@ -12,43 +12,11 @@
 
 #include "compare/output_error.hpp"
 #include "compare/output_readers.hpp"
+#include "output/hdf5_library.hpp"
 #include "text/number_text.hpp"
 
 namespace spme {
 namespace {
-
-// An HDF5 identifier, closed by its own close function when it goes.
-class Handle {
- public:
-  Handle(hid_t id, herr_t (*closer)(hid_t)) : id_(id), close_(closer) {}
-  ~Handle() {
-    if (id_ >= 0) close_(id_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  hid_t get() const { return id_; }
-
- private:
-  hid_t id_;
-  herr_t (*close_)(hid_t);
-};
-
-// The first line of the innermost message on HDF5's error stack, which is
-// then cleared.
-std::string hdf5_cause() {
-  std::string cause;
-  H5Ewalk2(
-      H5E_DEFAULT, H5E_WALK_UPWARD,
-      [](unsigned, const H5E_error2_t* error, void* data) -> herr_t {
-        auto& text = *static_cast<std::string*>(data);
-        if (text.empty() && error->desc != nullptr)
-          text = std::string(error->desc).substr(0, std::strcspn(error->desc, "\r\n"));
-        return 0;
-      },
-      &cause);
-  H5Eclear2(H5E_DEFAULT);
-  return cause;
-}
 
 class Reader {
  public:
@@ -61,7 +29,7 @@ class Reader {
     throw OutputError(file_, 0, text);
   }
 
-  Handle group(hid_t parent, const std::string& name, const std::string& where) const {
+  Hdf5Handle group(hid_t parent, const std::string& name, const std::string& where) const {
     const hid_t id = H5Gopen2(parent, name.c_str(), H5P_DEFAULT);
     if (id < 0) fail("no group " + where);
     return {id, H5Gclose};
@@ -89,10 +57,10 @@ class Reader {
     const std::string what = "no string attribute " + std::string(name) + " on " + where;
     const hid_t id = H5Aopen(object, name, H5P_DEFAULT);
     if (id < 0) fail(what);
-    const Handle attribute(id, H5Aclose);
-    const Handle type(H5Aget_type(attribute.get()), H5Tclose);
+    const Hdf5Handle attribute(id, H5Aclose);
+    const Hdf5Handle type(H5Aget_type(attribute.get()), H5Tclose);
     if (type.get() < 0 || H5Tget_class(type.get()) != H5T_STRING || H5Tis_variable_str(type.get()) <= 0) fail(what);
-    const Handle memory(H5Tcopy(H5T_C_S1), H5Tclose);
+    const Hdf5Handle memory(H5Tcopy(H5T_C_S1), H5Tclose);
     H5Tset_size(memory.get(), H5T_VARIABLE);
     H5Tset_cset(memory.get(), H5T_CSET_UTF8);
     char* pointer = nullptr;
@@ -107,8 +75,8 @@ class Reader {
     const std::string what = "no number attribute " + std::string(name) + " on " + where;
     const hid_t id = H5Aopen(object, name, H5P_DEFAULT);
     if (id < 0) fail(what);
-    const Handle attribute(id, H5Aclose);
-    const Handle space(H5Aget_space(attribute.get()), H5Sclose);
+    const Hdf5Handle attribute(id, H5Aclose);
+    const Hdf5Handle space(H5Aget_space(attribute.get()), H5Sclose);
     if (H5Sget_simple_extent_npoints(space.get()) != 1) fail(what);
     Number value{};
     if (H5Aread(attribute.get(), memory_type, &value) < 0) fail(what);
@@ -120,8 +88,8 @@ class Reader {
     const std::string what = "no dataset " + where + "/" + name;
     const hid_t id = H5Dopen2(group, name, H5P_DEFAULT);
     if (id < 0) fail(what);
-    const Handle set(id, H5Dclose);
-    const Handle space(H5Dget_space(set.get()), H5Sclose);
+    const Hdf5Handle set(id, H5Dclose);
+    const Hdf5Handle space(H5Dget_space(set.get()), H5Sclose);
     const hssize_t size = H5Sget_simple_extent_npoints(space.get());
     if (size < 0 || H5Sget_simple_extent_ndims(space.get()) != 1) fail(what);
     std::vector<Number> values(static_cast<std::size_t>(size));
@@ -144,7 +112,7 @@ ComputedOutput read_hdf5_output(const std::string& path) {
   const Reader in(path);
   const hid_t id = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
   if (id < 0) in.fail("HDF5 cannot open the file");
-  const Handle file(id, H5Fclose);
+  const Hdf5Handle file(id, H5Fclose);
   const hid_t root = file.get();
   ComputedOutput output;
   OutputConventions& conventions = output.conventions;
@@ -171,8 +139,8 @@ ComputedOutput read_hdf5_output(const std::string& path) {
     const std::optional<int> set = name.starts_with("set") ? integer_from_text(name.substr(3)) : std::nullopt;
     if (!set) in.fail("/" + name + " is not a group of a set (set1, set2, ...)");
     const std::string where = "/" + name;
-    const Handle group = in.group(root, name, where);
-    const Handle basis = in.group(group.get(), "basis", where + "/basis");
+    const Hdf5Handle group = in.group(root, name, where);
+    const Hdf5Handle basis = in.group(group.get(), "basis", where + "/basis");
     std::vector<std::vector<int>> numbers;
     for (const char* quantum : {"n", "l", "jh", "mh"})
       numbers.push_back(in.dataset<int>(basis.get(), quantum, H5T_NATIVE_INT, where + "/basis"));
@@ -189,11 +157,11 @@ ComputedOutput read_hdf5_output(const std::string& path) {
   ElementGatherer gatherer(path, output.bases);
   for (const auto& [set, name] : sets) {
     const std::string where = "/" + name;
-    const Handle group = in.group(root, name, where);
+    const Hdf5Handle group = in.group(root, name, where);
     for (const std::string& member : in.members(group.get(), where)) {
       if (member == "basis") continue;
       const std::string at = where + "/" + member;
-      const Handle op = in.group(group.get(), member, at);
+      const Hdf5Handle op = in.group(group.get(), member, at);
       const std::string label = in.text_attribute(op.get(), "label", at);
       std::optional<int> mu;
       if (in.has_attribute(op.get(), "mu"))

@@ -25,61 +25,11 @@
 #include "core/version.hpp"
 #include "output/basis_table.hpp"
 #include "output/component_name.hpp"
+#include "output/hdf5_library.hpp"
 #include "text/utf8_text.hpp"
 
 namespace spme {
 namespace {
-
-// An HDF5 identifier, closed by its own close function when it goes.
-class Handle {
- public:
-  Handle(hid_t id, herr_t (*closer)(hid_t)) : id_(id), close_(closer) {}
-  ~Handle() {
-    if (id_ >= 0) close_(id_);
-  }
-  Handle(Handle&& other) noexcept : id_(other.id_), close_(other.close_) { other.id_ = -1; }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle& operator=(Handle&&) = delete;
-  hid_t get() const { return id_; }
-  // Closes now, for the file whose closing writes what is still cached.
-  herr_t close() {
-    const herr_t status = close_(id_);
-    id_ = -1;
-    return status;
-  }
-
- private:
-  hid_t id_;
-  herr_t (*close_)(hid_t);
-};
-
-// The innermost message of HDF5's error stack (the cause, e.g. "unable to
-// open file: ... Permission denied"), which is then cleared.
-std::string hdf5_cause() {
-  std::string cause;
-  H5Ewalk2(
-      H5E_DEFAULT, H5E_WALK_UPWARD,
-      [](unsigned, const H5E_error2_t* error, void* data) -> herr_t {
-        auto& text = *static_cast<std::string*>(data);
-        // The first line: a description may run on over several.
-        if (text.empty() && error->desc != nullptr)
-          text = std::string(error->desc).substr(0, std::strcspn(error->desc, "\r\n"));
-        return 0;
-      },
-      &cause);
-  H5Eclear2(H5E_DEFAULT);
-  // A failed write of the file names the system's reason among many
-  // figures ("... errno = 28, error message = 'No space left on device',
-  // buf = ..."): the reason is what a user acts on.
-  constexpr std::string_view reason = "error message = '";
-  if (const std::size_t at = cause.find(reason); at != std::string::npos) {
-    const std::size_t from = at + reason.size();
-    const std::size_t to = cause.find('\'', from);
-    return "cannot write: " + cause.substr(from, to == std::string::npos ? std::string::npos : to - from);
-  }
-  return cause;
-}
 
 class Writer {
  public:
@@ -100,22 +50,22 @@ class Writer {
     if (status < 0) fail(what);
   }
 
-  Handle group(hid_t parent, const std::string& name) const {
+  Hdf5Handle group(hid_t parent, const std::string& name) const {
     return {
         checked(H5Gcreate2(parent, name.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), "create the group " + name),
         H5Gclose};
   }
 
   // A variable-length UTF-8 string type, which h5py reads as str.
-  Handle string_type() const {
-    Handle type(checked(H5Tcopy(H5T_C_S1), "make a string type"), H5Tclose);
+  Hdf5Handle string_type() const {
+    Hdf5Handle type(checked(H5Tcopy(H5T_C_S1), "make a string type"), H5Tclose);
     checked_status(H5Tset_size(type.get(), H5T_VARIABLE), "make a string type");
     checked_status(H5Tset_cset(type.get(), H5T_CSET_UTF8), "make a string type");
     return type;
   }
 
   void attribute(hid_t object, const char* name, const std::string& text) const {
-    const Handle type = string_type();
+    const Hdf5Handle type = string_type();
     write_attribute(object, name, type.get(), H5S_SCALAR, 1, [&](hid_t attribute) {
       const std::string valid = valid_utf8(text);  // the type says UTF-8
       const char* pointer = valid.c_str();
@@ -143,12 +93,12 @@ class Writer {
   }
   // A dataset of `size` values stored in chunks of `chunk`, extendible
   // when `grows`, compressed when `deflate` > 0.
-  Handle chunked_dataset(hid_t parent, const char* name, hid_t file_type, hsize_t size, hsize_t chunk, bool grows,
-                         int deflate) const {
+  Hdf5Handle chunked_dataset(hid_t parent, const char* name, hid_t file_type, hsize_t size, hsize_t chunk, bool grows,
+                             int deflate) const {
     const std::string what = std::string("write the dataset ").append(name);
     const hsize_t most = grows ? H5S_UNLIMITED : size;
-    const Handle space(checked(H5Screate_simple(1, &size, &most), what), H5Sclose);
-    const Handle layout(checked(H5Pcreate(H5P_DATASET_CREATE), what), H5Pclose);
+    const Hdf5Handle space(checked(H5Screate_simple(1, &size, &most), what), H5Sclose);
+    const Hdf5Handle layout(checked(H5Pcreate(H5P_DATASET_CREATE), what), H5Pclose);
     checked_status(H5Pset_chunk(layout.get(), 1, &chunk), what);
     if (deflate > 0) checked_status(H5Pset_deflate(layout.get(), static_cast<unsigned>(deflate)), what);
     return {checked(H5Dcreate2(parent, name, file_type, space.get(), H5P_DEFAULT, layout.get(), H5P_DEFAULT), what),
@@ -165,9 +115,9 @@ class Writer {
       const hsize_t size = at + count;
       checked_status(H5Dset_extent(set, &size), what);
     }
-    const Handle file_space(checked(H5Dget_space(set), what), H5Sclose);
+    const Hdf5Handle file_space(checked(H5Dget_space(set), what), H5Sclose);
     checked_status(H5Sselect_hyperslab(file_space.get(), H5S_SELECT_SET, &at, nullptr, &count, nullptr), what);
-    const Handle memory_space(checked(H5Screate_simple(1, &count, nullptr), what), H5Sclose);
+    const Hdf5Handle memory_space(checked(H5Screate_simple(1, &count, nullptr), what), H5Sclose);
     checked_status(H5Dwrite(set, memory_type, memory_space.get(), file_space.get(), H5P_DEFAULT, data), what);
   }
 
@@ -175,7 +125,7 @@ class Writer {
     std::vector<const char*> pointers;
     pointers.reserve(values.size());
     for (const std::string& text : values) pointers.push_back(text.c_str());
-    const Handle type = string_type();
+    const Hdf5Handle type = string_type();
     write_dataset(parent, name, type.get(), type.get(), pointers.size(), pointers.data());
   }
 
@@ -184,10 +134,10 @@ class Writer {
   void write_attribute(hid_t object, const char* name, hid_t file_type, H5S_class_t shape, hsize_t size,
                        Write&& write) const {
     const std::string what = std::string("write the attribute ").append(name);
-    Handle space(shape == H5S_SCALAR ? H5Screate(H5S_SCALAR) : H5Screate_simple(1, &size, nullptr), H5Sclose);
+    Hdf5Handle space(shape == H5S_SCALAR ? H5Screate(H5S_SCALAR) : H5Screate_simple(1, &size, nullptr), H5Sclose);
     checked(space.get(), what);
-    const Handle attribute(checked(H5Acreate2(object, name, file_type, space.get(), H5P_DEFAULT, H5P_DEFAULT), what),
-                           H5Aclose);
+    const Hdf5Handle attribute(
+        checked(H5Acreate2(object, name, file_type, space.get(), H5P_DEFAULT, H5P_DEFAULT), what), H5Aclose);
     checked_status(write(attribute.get()), what);
   }
 
@@ -195,8 +145,8 @@ class Writer {
                      const void* data) const {
     const std::string what = std::string("write the dataset ").append(name);
     const hsize_t dims = size;
-    const Handle space(checked(H5Screate_simple(1, &dims, nullptr), what), H5Sclose);
-    const Handle set(
+    const Hdf5Handle space(checked(H5Screate_simple(1, &dims, nullptr), what), H5Sclose);
+    const Hdf5Handle set(
         checked(H5Dcreate2(parent, name, file_type, space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), what),
         H5Dclose);
     // An empty dataset has nothing to write (and HDF5 wants no buffer).
@@ -207,7 +157,7 @@ class Writer {
 };
 
 void write_basis(const Writer& out, hid_t set_group, const ComputedSet& set, Scheme scheme) {
-  const Handle basis = out.group(set_group, "basis");
+  const Hdf5Handle basis = out.group(set_group, "basis");
   std::vector<int> index, n, l, jh, mh;
   std::vector<std::string> labels;
   std::vector<double> projections;
@@ -303,12 +253,12 @@ class OperatorOutput {
     values_.clear();
   }
   static hid_t id_of(hid_t id) { return id; }
-  static hid_t id_of(const Handle& handle) { return handle.get(); }
+  static hid_t id_of(const Hdf5Handle& handle) { return handle.get(); }
 
   const Writer& out_;
-  Handle group_;
+  Hdf5Handle group_;
   int deflate_;
-  std::vector<Handle> sets_;  // row, column, value once they grow
+  std::vector<Hdf5Handle> sets_;  // row, column, value once they grow
   std::vector<int> rows_, columns_;
   std::vector<double> values_;
   std::size_t written_ = 0;
@@ -333,7 +283,7 @@ class Hdf5Writer final : public ElementWriter {
       // A stream (a pipe, a device) cannot be written at random places: the
       // file is built in memory (the core driver without a backing store)
       // and its image written out when complete.
-      const Handle access(out_.checked(H5Pcreate(H5P_FILE_ACCESS), "make a file access list"), H5Pclose);
+      const Hdf5Handle access(out_.checked(H5Pcreate(H5P_FILE_ACCESS), "make a file access list"), H5Pclose);
       out_.checked_status(H5Pset_fapl_core(access.get(), std::size_t{1} << 22, false), "keep the file in memory");
       h5_.emplace(
           out_.checked(H5Fcreate(file.filename().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), "create the file"),
@@ -359,7 +309,7 @@ class Hdf5Writer final : public ElementWriter {
       if (s.set == computed.set) set = &s;
     set_ = set;
     if (set_groups_.contains(set->set)) return;
-    Handle group = out_.group(h5_->get(), "set" + std::to_string(set->set));
+    Hdf5Handle group = out_.group(h5_->get(), "set" + std::to_string(set->set));
     out_.attribute(group.get(), "set", static_cast<long long>(set->set));
     out_.attribute(group.get(), "source", set->source);
     out_.attribute(group.get(), "orbits", static_cast<long long>(set->orbits.size()));
@@ -409,10 +359,10 @@ class Hdf5Writer final : public ElementWriter {
   AtomicFile output_;
   Writer out_;
   int deflate_;
-  std::optional<Handle> h5_;
+  std::optional<Hdf5Handle> h5_;
   bool in_memory_ = false;
   const ComputedSet* set_ = nullptr;
-  std::map<int, Handle> set_groups_;
+  std::map<int, Hdf5Handle> set_groups_;
   std::vector<OperatorOutput> operators_;
 };
 
