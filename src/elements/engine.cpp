@@ -36,6 +36,9 @@ struct Plan {
   // of each listed operator.
   std::vector<ComputedOperator> outputs;
   std::array<std::size_t, batch_operator_count> output_of_operator{};
+  // For each set of blocks a pair may need (bits of Block): the listed
+  // operators those blocks compute, as (operator position, output).
+  std::array<std::vector<std::pair<std::size_t, std::size_t>>, 8> kept_by_blocks;
 };
 
 Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, PairWalk walk) {
@@ -53,6 +56,10 @@ Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, Pai
     plan.output_of_operator[k] = plan.outputs.size();
     plan.outputs.push_back({std::string(batch_operators[k].label), plan.thresholds[k], {}, std::nullopt});
   }
+  for (std::uint8_t blocks = 0; blocks < plan.kept_by_blocks.size(); ++blocks)
+    for (std::size_t k = 0; k < batch_operator_count; ++k)
+      if (plan.listed.test(k) && (blocks & plan.block_of_operator[k]))
+        plan.kept_by_blocks[blocks].emplace_back(k, plan.output_of_operator[k]);
   plan.prepared.resize(orbits.size());
   std::transform(orbits.begin(), orbits.end(), plan.prepared.begin(), prepare);
 
@@ -85,9 +92,8 @@ bool is_kept(double x, double threshold) {
 // Keeps the elements of the pair (row, column), both from 1, of the blocks
 // `blocks` that were computed, each in its output's list.
 void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const PairValues& values, BlockElements& lists) {
-  for (std::size_t k = 0; k < batch_operator_count; ++k) {
-    if (!plan.listed.test(k) || !(blocks & plan.block_of_operator[k])) continue;
-    if (is_kept(values[k], plan.thresholds[k])) lists[plan.output_of_operator[k]].push_back({row, column, values[k]});
+  for (const auto& [k, output] : plan.kept_by_blocks[blocks]) {
+    if (is_kept(values[k], plan.thresholds[k])) lists[output].push_back({row, column, values[k]});
   }
 }
 
@@ -104,11 +110,24 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
       columns.clear();
       for (int j = 0; j <= i; ++j) columns.push_back({j, plan.pair.blocks});
     }
+    // The r^2 element depends on the two shells alone: the columns of one
+    // shell that need nothing else take the value of the one before.
+    int r_squared_shell = -1;
+    PairValues r_squared_values{};
     for (const Candidate& c : columns) {
+      const bool r_squared_only = c.blocks == block_bit(Block::r_squared);
+      if (r_squared_only && c.shell >= 0 && c.shell == r_squared_shell) {
+        keep(plan, c.blocks, i + 1, c.column + 1, r_squared_values, lists);
+        continue;
+      }
       PairRequest pair = plan.pair;
       pair.blocks = c.blocks;
       const PairValues values = pair_values(arithmetic, row, plan.prepared[static_cast<std::size_t>(c.column)], pair);
       keep(plan, c.blocks, i + 1, c.column + 1, values, lists);
+      if (r_squared_only) {
+        r_squared_shell = c.shell;
+        r_squared_values = values;
+      }
     }
   }
 }

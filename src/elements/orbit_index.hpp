@@ -1,12 +1,11 @@
 #pragma once
-// The orbits of a set by shell and by state, to find for one row the
-// columns whose elements a selection rule does not make zero. Only for sets
-// of physical orbits (see selection_rules_hold): the rules below are exact
-// there and nowhere else.
+// The orbits of a set by shell, to find for one row the columns whose
+// elements a selection rule does not make zero. Only for sets of physical
+// orbits (see selection_rules_hold): the rules below are exact there and
+// nowhere else.
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "core/operators.hpp"
@@ -22,6 +21,7 @@ inline constexpr std::uint8_t candidate_r_squared = 1u << static_cast<unsigned>(
 struct Candidate {
   int column = 0;           // position in the set, from 0
   std::uint8_t blocks = 0;  // bits of the blocks it needs
+  int shell = -1;           // the column's shell (n, l), numbered by the index; -1 when not known
 };
 
 class OrbitIndex {
@@ -40,16 +40,18 @@ class OrbitIndex {
   void candidates(int row, std::uint8_t wanted, std::vector<Candidate>& out) const;
 
  private:
-  static std::uint64_t shell_key(int n, int l);
-  static std::uint64_t state_key(int n, int l, int jh, int mh);
-  // Positions, in increasing order, of the orbits of the shell or state;
-  // empty when there is none.
-  std::span<const int> shell(int n, int l) const;
-  std::span<const int> state(int n, int l, int jh, int mh) const;
-
   std::span<const Orbit> orbits_;
-  std::unordered_map<std::uint64_t, std::vector<int>> shells_;
-  std::unordered_map<std::uint64_t, std::vector<int>> states_;
+  // The shell (n, l) of each orbit, numbered from 0 in order of first
+  // appearance.
+  std::vector<int> shell_of_;
+  // Per shell: the positions of its own orbits, and those of every shell
+  // within the radial rule (|l - l'| <= 2, |N - N'| <= 2, itself among
+  // them), each in increasing order. A row's candidates are a prefix of
+  // these lists, so the rows of a shell share them and nothing is sorted
+  // per row. A shell is near at most 13 shells, so the lists together hold
+  // at most 14 times the orbits.
+  std::vector<std::vector<int>> own_;
+  std::vector<std::vector<int>> near_;
 };
 
 }  // namespace spme

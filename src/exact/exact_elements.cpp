@@ -92,10 +92,20 @@ std::shared_ptr<ExactElements::SharedFactors> ExactElements::shared_factors() {
 }
 
 template <class Value, class Make>
-const Value& ExactElements::find_or_make(std::unordered_map<std::uint64_t, Value>& own,
+const Value& ExactElements::find_or_make(RecentPointers<Value>& recent, std::unordered_map<std::uint64_t, Value>& own,
                                          std::unordered_map<std::uint64_t, const Value*>& seen,
                                          std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
                                          std::uint64_t key, Make&& make) {
+  if (const Value* known = recent.find(key)) return *known;
+  const Value& value = find_or_make_in_tables(own, seen, shared_table, key, std::forward<Make>(make));
+  recent.put(key, &value);
+  return value;
+}
+
+template <class Value, class Make>
+const Value& ExactElements::find_or_make_in_tables(
+    std::unordered_map<std::uint64_t, Value>& own, std::unordered_map<std::uint64_t, const Value*>& seen,
+    std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table, std::uint64_t key, Make&& make) {
   if (!shared_) {
     const auto found = own.find(key);
     if (found != own.end()) return found->second;
@@ -200,7 +210,7 @@ const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit
   const int n1 = row.n - 1;
   const int n2 = column.n - 1;
   const std::uint64_t key = bits16(n1) << 48 | bits16(row.l) << 32 | bits16(n2) << 16 | bits16(column.l);
-  return find_or_make(radials_, radials_seen_, &SharedFactors::radials, key, [&] {
+  return find_or_make(radials_recent_, radials_, radials_seen_, &SharedFactors::radials, key, [&] {
     Radial r;
     r.value.sum = radial_r2(n1, row.l, n2, column.l);
     if (!r.value.sum.is_zero()) {
@@ -270,7 +280,7 @@ const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orb
     return bits12(a.jh) << 36 | bits12(a.mh) << 24 | bits12(b.jh) << 12 | bits12(b.mh);
   };
   const std::uint64_t key = key_of(row, column);
-  return find_or_make(angulars_, angulars_seen_, &SharedFactors::angulars, key, [&] {
+  return find_or_make(angulars_recent_, angulars_, angulars_seen_, &SharedFactors::angulars, key, [&] {
     // Row and column exchanged, each element of the pair is that of the
     // exchanged pair times +1 (Y0, Y2) or -1 (Y1, Y3, Y4): the radial
     // factor is symmetric, and the angular parts carry the rest (with the
@@ -298,7 +308,8 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
   if (std::abs(row.mh - column.mh) > 1) return zeros;
   const std::uint64_t key =
       bits12(row.l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 | bits12(column.jh) << 12 | bits12(column.mh);
-  return find_or_make(shells_, shells_seen_, &SharedFactors::shells, key, [&] { return shell_values(row, column); });
+  return find_or_make(shells_recent_, shells_, shells_seen_, &SharedFactors::shells, key,
+                      [&] { return shell_values(row, column); });
 }
 
 ExactElements::Shell ExactElements::shell_values(const Orbit& row, const Orbit& column) {

@@ -18,14 +18,15 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/orbit.hpp"
 #include "core/operators.hpp"
+#include "core/orbit.hpp"
 #include "exact/exact_number.hpp"
 #include "exact/physical_orbit.hpp"
 #include "exact/rounding_counts.hpp"
 #include "exact/surd.hpp"
 #include "pass_one/angular_spin.hpp"
 #include "pass_one/quadrupole.hpp"
+#include "support/recent_pointers.hpp"
 
 namespace spme::exact {
 
@@ -43,6 +44,12 @@ class ExactElements {
 
   explicit ExactElements(RoundingPaths paths = RoundingPaths::fast_then_slow,
                          std::shared_ptr<SharedFactors> shared = nullptr);
+  // Not copied: its memory of recent factors points into its own tables
+  // (which a move takes along).
+  ExactElements(const ExactElements&) = delete;
+  ExactElements& operator=(const ExactElements&) = delete;
+  ExactElements(ExactElements&&) noexcept = default;
+  ExactElements& operator=(ExactElements&&) noexcept = default;
 
   // Each throws NotPhysicalError for an orbit that is not a physical state.
   // The pair is (row, column) as in the listings.
@@ -103,10 +110,15 @@ class ExactElements {
   // `make()` when missing; with shared factors, from the shared table (the
   // object remembers in `seen` where), made and given to it when missing.
   template <class Value, class Make>
-  const Value& find_or_make(std::unordered_map<std::uint64_t, Value>& own,
+  const Value& find_or_make(RecentPointers<Value>& recent, std::unordered_map<std::uint64_t, Value>& own,
                             std::unordered_map<std::uint64_t, const Value*>& seen,
                             std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table, std::uint64_t key,
                             Make&& make);
+  template <class Value, class Make>
+  const Value& find_or_make_in_tables(std::unordered_map<std::uint64_t, Value>& own,
+                                      std::unordered_map<std::uint64_t, const Value*>& seen,
+                                      std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
+                                      std::uint64_t key, Make&& make);
   double round(const ExactNumber& x);
   static ExactNumber quadrupole_value(const Radial& r, const AngularValues& a, int k);
   double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);
@@ -119,6 +131,10 @@ class ExactElements {
   std::unordered_map<std::uint64_t, const Radial*> radials_seen_;
   std::unordered_map<std::uint64_t, const Angular*> angulars_seen_;
   std::unordered_map<std::uint64_t, const Shell*> shells_seen_;
+  // The factors the latest rows used, in front of the tables above.
+  RecentPointers<Radial> radials_recent_;
+  RecentPointers<Angular> angulars_recent_;
+  RecentPointers<Shell> shells_recent_;
   RoundingCounts counts_;
   std::shared_ptr<SharedFactors> shared_;
   bool fast_path_ = true;

@@ -1,7 +1,6 @@
 #include "output/text_outputs.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -66,31 +65,6 @@ const std::string set_indent = "        ";
 const std::string operator_indent = set_indent + "    ";
 const std::string element_indent = operator_indent + "  ";
 
-// Renders a line of the CSV, with the value's text taken again when the
-// value repeats the one before: the r^2 elements of a row repeat from
-// column to column within a shell (two thirds of all lines of the large
-// bases).
-void append_csv_lines(std::string& text, const std::string& prefix, const std::vector<Entry>& elements) {
-  std::string last_text;
-  std::uint64_t last_bits = 0;
-  bool have_last = false;
-  for (const Entry& x : elements) {
-    text.append(prefix);
-    append_csv_integer(text, x.row);
-    text.push_back(',');
-    append_csv_integer(text, x.column);
-    text.push_back(',');
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
-    if (!have_last || bits != last_bits) {
-      last_text.clear();
-      append_shortest_text(last_text, x.value);
-      last_bits = bits;
-      have_last = true;
-    }
-    text.append(last_text).push_back('\n');
-  }
-}
-
 }  // namespace
 
 CsvWriter::CsvWriter(const ComputedRun& run, TextTarget target)
@@ -115,7 +89,9 @@ void CsvWriter::start(std::span<const ComputedOperator> outputs, int slots) {
     }
     prefixes_.push_back(std::move(prefix));
   }
-  texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
+  // The buffers of earlier passes are kept, with their memory.
+  texts_.resize(static_cast<std::size_t>(std::max(1, slots)));
+  for (std::vector<TextBuffer>& texts : texts_) texts.resize(outputs.size());
   for (std::size_t k = 1; k < outputs.size(); ++k)
     waiting_.emplace_back(target_.scratch, target_.output, spill_budget_);
 }
@@ -128,7 +104,7 @@ void CsvWriter::copy_all_waiting() {
 }
 
 void CsvWriter::prepare(int slot, BlockElements& block) {
-  std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
+  std::vector<TextBuffer>& texts = texts_[static_cast<std::size_t>(slot)];
   for (std::size_t k = 0; k < block.size(); ++k) {
     texts[k].clear();
     append_csv_lines(texts[k], prefixes_[k], block[k]);
@@ -136,13 +112,13 @@ void CsvWriter::prepare(int slot, BlockElements& block) {
 }
 
 void CsvWriter::emit(int slot, BlockElements&) {
-  std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
+  std::vector<TextBuffer>& texts = texts_[static_cast<std::size_t>(slot)];
   for (std::size_t k = 0; k < texts.size(); ++k) {
     if (texts[k].empty()) continue;
     if (k == 0)
-      target_.sink(texts[k]);
+      target_.sink(texts[k].view());
     else
-      waiting_[k - 1].write(texts[k]);
+      waiting_[k - 1].write(texts[k].view());
   }
 }
 

@@ -3,11 +3,13 @@
 // write under the header "set,operator,row,column,value".
 
 #include <charconv>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "records/listing.hpp"
 #include "text/number_text.hpp"
+#include "text/text_buffer.hpp"
 
 namespace spme {
 
@@ -37,5 +39,13 @@ inline void append_csv_element(std::string& out, int set, std::string_view label
   append_shortest_text(out, e.value);
   out.push_back('\n');
 }
+
+// The lines "PREFIXrow,column,value\n" of `elements`, appended to `text`;
+// PREFIX is "set,operator," (or "set,operator,mu,"). The same bytes as
+// append_csv_element, written for speed: a large output is mostly these
+// lines. A value's text is worked out again only when it differs from the
+// element before (the r^2 elements of a row repeat from column to column
+// within a shell).
+void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const Entry> elements);
 
 }  // namespace spme

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace spme {
@@ -14,16 +15,20 @@ std::string shortest_text(double value) {
 }
 
 void append_shortest_text(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out.append("NaN");
-  } else if (std::isinf(value)) {
-    out.append(value < 0 ? "-Infinity" : "Infinity");
-  } else {
-    std::array<char, 32> buffer;
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    (void)ec;  // 32 characters hold the shortest form of every double
-    out.append(buffer.data(), end);
-  }
+  std::array<char, shortest_text_limit> buffer;
+  out.append(buffer.data(), write_shortest_text(buffer.data(), value));
+}
+
+char* write_shortest_text(char* at, double value) {
+  const auto words = [at](std::string_view word) {
+    std::memcpy(at, word.data(), word.size());
+    return at + word.size();
+  };
+  if (std::isnan(value)) return words("NaN");
+  if (std::isinf(value)) return words(value < 0 ? "-Infinity" : "Infinity");
+  const auto [end, ec] = std::to_chars(at, at + shortest_text_limit, value);
+  (void)ec;  // the limit holds the shortest form of every double
+  return end;
 }
 
 std::optional<double> number_from_text(std::string_view text) {

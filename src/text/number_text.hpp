@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@ std::string shortest_text(double value);
 // Appends shortest_text(value) to `out`, without a string of its own: the
 // writers of large outputs call it millions of times.
 void append_shortest_text(std::string& out, double value);
+
+// The most characters shortest_text gives ("-2.2250738585072014e-308").
+inline constexpr std::size_t shortest_text_limit = 24;
+
+// Writes shortest_text(value) at `at`, where there is room for
+// shortest_text_limit characters; returns the end of what it wrote.
+char* write_shortest_text(char* at, double value);
 
 // The value of a number written by shortest_text (or any decimal that
 // std::from_chars reads whole), NaN, Infinity and -Infinity included;

@@ -1,0 +1,45 @@
+#include "text/csv_line.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace spme {
+
+namespace {
+
+// The most characters of a row or column number (an int), and the room a
+// line takes beyond its prefix: "row,column,value\n".
+constexpr std::size_t integer_limit = 11;
+constexpr std::size_t line_limit = integer_limit + 1 + integer_limit + 1 + shortest_text_limit + 1;
+
+char* write_integer(char* at, int value) { return std::to_chars(at, at + integer_limit, value).ptr; }
+
+}  // namespace
+
+void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const Entry> elements) {
+  if (elements.empty()) return;
+  char* at = text.room(elements.size() * (prefix.size() + line_limit));
+  // The text of the value before, at most shortest_text_limit characters.
+  char value_text[shortest_text_limit];
+  std::size_t value_size = 0;
+  std::uint64_t value_bits = 0;
+  for (const Entry& x : elements) {
+    std::memcpy(at, prefix.data(), prefix.size());
+    at = write_integer(at + prefix.size(), x.row);
+    *at++ = ',';
+    at = write_integer(at, x.column);
+    *at++ = ',';
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
+    if (value_size == 0 || bits != value_bits) {
+      value_size = static_cast<std::size_t>(write_shortest_text(value_text, x.value) - value_text);
+      value_bits = bits;
+    }
+    std::memcpy(at, value_text, value_size);
+    at += value_size;
+    *at++ = '\n';
+  }
+  text.end_at(at);
+}
+
+}  // namespace spme
