@@ -23,6 +23,7 @@
 #include "output/hdf5_file.hpp"
 #include "output/matrix_market.hpp"
 #include "output/text_outputs.hpp"
+#include "support/allocator_settings.hpp"
 #include "support/atomic_file.hpp"
 #include "support/atomic_files.hpp"
 #include "support/paths.hpp"
@@ -268,6 +269,7 @@ void compute_output(const ComputedRun& run, const ComputeOptions& options, std::
 int compute_command(std::span<const std::string_view> args, std::ostream& out, std::ostream&) {
   const ComputeOptions options = parse_compute_options(args);
   check_targets(options);
+  settle_allocator_for_long_runs();
   const ComputedRun run = gather_sets(options);
   // The pairs are counted only when a bound found without them does not fit.
   if (const std::optional<std::uint64_t> free_bytes = free_space_for(options);
