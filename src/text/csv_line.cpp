@@ -20,15 +20,25 @@ char* write_integer(char* at, int value) { return std::to_chars(at, at + integer
 void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const Entry> elements) {
   if (elements.empty()) return;
   char* at = text.room(elements.size() * (prefix.size() + line_limit));
-  // The text of the value before, at most shortest_text_limit characters.
+  // The text of the row before with its comma, and of the value before: a
+  // row's elements come together, and values repeat.
+  char row_text[integer_limit + 1];
+  std::size_t row_size = 0;
+  int row = 0;
   char value_text[shortest_text_limit];
   std::size_t value_size = 0;
   std::uint64_t value_bits = 0;
   for (const Entry& x : elements) {
     std::memcpy(at, prefix.data(), prefix.size());
-    at = write_integer(at + prefix.size(), x.row);
-    *at++ = ',';
-    at = write_integer(at, x.column);
+    at += prefix.size();
+    if (row_size == 0 || x.row != row) {
+      char* end = write_integer(row_text, x.row);
+      *end++ = ',';
+      row_size = static_cast<std::size_t>(end - row_text);
+      row = x.row;
+    }
+    std::memcpy(at, row_text, row_size);
+    at = write_integer(at + row_size, x.column);
     *at++ = ',';
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
     if (value_size == 0 || bits != value_bits) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "elements/engine.hpp"
@@ -57,6 +59,16 @@ std::vector<Orbit> reversed_shells(int max_quanta) {
   return orbits;
 }
 
+// The orbits of every shell scattered over the set: a row's candidates come
+// from many shells at once, and no two neighbours of a column need share
+// its shell.
+std::vector<Orbit> shuffled_shells(int max_quanta) {
+  std::vector<Orbit> orbits = oscillator_basis(max_quanta, true);
+  std::mt19937 random(2026);
+  std::shuffle(orbits.begin(), orbits.end(), random);
+  return orbits;
+}
+
 struct BasisCase {
   std::string name;
   std::vector<Orbit> orbits;
@@ -69,6 +81,7 @@ std::vector<BasisCase> physical_cases() {
       {"N<=6 even, all m", oscillator_basis(6, true, 0)},
       {"N<=5 odd, m>0", oscillator_basis(5, false, 1)},
       {"N<=3 reversed, all m", reversed_shells(3)},
+      {"N<=4 shuffled, all m", shuffled_shells(4)},
       // Large j and n, near the limits of the legacy values.
       {"high shells",
        {{1, 30, 31, 31},
