@@ -1,11 +1,14 @@
 #include "exact/exact_elements.hpp"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
+#include <numeric>
 
 #include "core/parity.hpp"
 #include "exact/clebsch_gordan.hpp"
 #include "exact/radial.hpp"
+#include "exact/ratio_root.hpp"
 #include "support/remembered.hpp"
 
 namespace spme::exact {
@@ -33,6 +36,9 @@ std::uint64_t bits16(int x) { return static_cast<std::uint64_t>(x) & 0xffff; }
 // the product within 2^-102 of the product of the factors: together less
 // than 2^-98.
 constexpr double product_error = 0x1p-98;
+
+// Stands for a coupling whose square did not fit in machine integers.
+const SquaredCoupling unfit_coupling{2, 0, 0};
 
 // The place of an operator among the five values of its block.
 constexpr int slot_of(BatchOperator op) {
@@ -263,6 +269,98 @@ ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, con
   return a;
 }
 
+const std::optional<SquaredCoupling>& ExactElements::coefficient_square(int two_j1, int two_m1, int two_j2, int two_m2,
+                                                                        int two_j, int two_m) {
+  const CoefficientKey key{{two_j1, two_m1, two_j2, two_m2, two_j, two_m}};
+  const auto found = coefficient_squares_.find(key);
+  if (found != coefficient_squares_.end()) return found->second;
+  return coefficient_squares_.emplace(key, clebsch_gordan_square(two_j1, two_m1, two_j2, two_m2, two_j, two_m))
+      .first->second;
+}
+
+std::optional<ExactElements::Angular> ExactElements::fast_angular(const Orbit& row, const Orbit& column) {
+  // The same couplings, signs and combinations as angular_values, each
+  // coefficient as sign sqrt(n / d). The couplings of one combination that
+  // are not zero share their square (the reversal symmetry of the
+  // coefficients), so a combination is an integer k times sqrt(n / d), and a
+  // part is k sqrt(reduced^2) sqrt(n / d) with the sign.
+  const int two_j_row = 2 * row.jh - 1;
+  const int two_j_column = 2 * column.jh - 1;
+  const int two_m_row = 2 * row.mh - 1;
+  const int two_m_column = 2 * column.mh - 1;
+  Angular a;
+  // The reduced part: <j 1/2 j' -1/2 | 2 0> sqrt(jh jh' / 20), squared.
+  const std::optional<SquaredCoupling>& reduced_coupling = coefficient_square(two_j_row, 1, two_j_column, -1, 4, 0);
+  if (!reduced_coupling) return std::nullopt;
+  if (reduced_coupling->sign == 0) return a;
+  // jh jh' / 20 and n / d cancelled crosswise: the product in lowest terms.
+  std::uint64_t jj = static_cast<std::uint64_t>(row.jh) * static_cast<std::uint64_t>(column.jh);
+  std::uint64_t twenty = 20;
+  std::uint64_t coupling_numerator = reduced_coupling->numerator;
+  std::uint64_t coupling_denominator = reduced_coupling->denominator;
+  for (const auto& [x, y] :
+       {std::pair{&jj, &twenty}, std::pair{&coupling_numerator, &twenty}, std::pair{&jj, &coupling_denominator}}) {
+    const std::uint64_t g = std::gcd(*x, *y);
+    *x /= g;
+    *y /= g;
+  }
+  std::uint64_t reduced_numerator = 0;
+  std::uint64_t reduced_denominator = 0;
+  if (__builtin_mul_overflow(coupling_numerator, jj, &reduced_numerator) ||
+      __builtin_mul_overflow(coupling_denominator, twenty, &reduced_denominator))
+    return std::nullopt;
+  if (reduced_numerator > ratio_root_limit || reduced_denominator > ratio_root_limit) return std::nullopt;
+  const DoubleDouble reduced_root = root_of_ratio(reduced_numerator, reduced_denominator);
+  const int reduced_sign = reduced_coupling->sign;
+  const int column_sign = is_odd(column.mh) ? 1 : -1;  // -(-1)^mh
+
+  // Sets part k to sign k' sqrt(reduced^2 n / d) from the weighted
+  // couplings; false when their squares differ or do not fit.
+  struct Weighted {
+    const SquaredCoupling* coupling;
+    int weight;
+  };
+  const auto set_part = [&](int k, std::initializer_list<Weighted> couplings, int outer_sign) {
+    int sum = 0;
+    const SquaredCoupling* square = nullptr;
+    for (const Weighted& w : couplings) {
+      if (w.coupling == nullptr || w.coupling->sign == 0) continue;
+      if (square && (square->numerator != w.coupling->numerator || square->denominator != w.coupling->denominator))
+        return false;
+      square = w.coupling;
+      sum += w.weight * w.coupling->sign;
+    }
+    if (sum == 0) return true;  // zero, as a part starts
+    if (square->numerator > ratio_root_limit || square->denominator > ratio_root_limit) return false;
+    DoubleDouble v = multiply(reduced_root, root_of_ratio(square->numerator, square->denominator));
+    const double scale = static_cast<double>(sum * reduced_sign * outer_sign);  // -2..2: exact
+    a.approximation[k] = {v.hi * scale, v.lo * scale};
+    a.zero[k] = false;
+    return true;
+  };
+  const int b_sign = is_odd(row.jh + column.jh) ? 1 : -1;  // -(-1)^(jh + jh')
+  const int c_sign = is_odd(row.jh) ? 1 : -1;              // -(-1)^jh
+  const int d_sign = is_odd(column.jh) ? -1 : 1;           // (-1)^jh'
+  for (int mu = 0; mu <= 2; ++mu) {
+    const int two_mu = 2 * mu;
+    // <j m1 j' m2 | 2 mu>, zero unless m1 + m2 = mu.
+    const auto coupling = [&](int two_m1, int two_m2) -> const SquaredCoupling* {
+      if (two_m1 + two_m2 != two_mu) return nullptr;
+      const auto& square = coefficient_square(two_j_row, two_m1, two_j_column, two_m2, 4, two_mu);
+      return square ? &*square : &unfit_coupling;
+    };
+    const SquaredCoupling* ca = coupling(two_m_row, -two_m_column);
+    const SquaredCoupling* b = coupling(-two_m_row, two_m_column);
+    const SquaredCoupling* c = coupling(-two_m_row, -two_m_column);
+    const SquaredCoupling* d = coupling(two_m_row, two_m_column);
+    for (const SquaredCoupling* x : {ca, b, c, d})
+      if (x == &unfit_coupling) return std::nullopt;
+    if (!set_part(mu, {{ca, 1}, {b, b_sign}, {c, c_sign}, {d, d_sign}}, column_sign)) return std::nullopt;
+    if (mu > 0 && !set_part(2 + mu, {{b, b_sign}, {ca, -1}, {c, -c_sign}, {d, d_sign}}, 1)) return std::nullopt;
+  }
+  return a;
+}
+
 const ExactElements::Angular* ExactElements::known_angular(std::uint64_t key) {
   if (!shared_) {
     const auto found = angulars_.find(key);
@@ -292,6 +390,7 @@ const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orb
       for (int k : {1, 3, 4}) a.approximation[k] = {-a.approximation[k].hi, -a.approximation[k].lo};
       return a;
     }
+    if (auto fast = fast_angular(row, column)) return *fast;
     const AngularValues values = angular_values(row, column);
     Angular a;
     for (int k = 0; k < 5; ++k) {

@@ -15,11 +15,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "core/operators.hpp"
 #include "core/orbit.hpp"
+#include "exact/coupling_square.hpp"
 #include "exact/exact_number.hpp"
 #include "exact/physical_orbit.hpp"
 #include "exact/rounding_counts.hpp"
@@ -103,6 +105,12 @@ class ExactElements {
   const Angular& angular(const Orbit& row, const Orbit& column);
   const Angular* known_angular(std::uint64_t key);  // nullptr when not worked out yet
   AngularValues angular_values(const Orbit& row, const Orbit& column);
+  // The angular parts from coupling squares in machine integers (within
+  // 2^-101 of the exact parts, as the slow angular_values would give them
+  // to 2^-100); nothing when a square does not fit.
+  std::optional<Angular> fast_angular(const Orbit& row, const Orbit& column);
+  const std::optional<SquaredCoupling>& coefficient_square(int two_j1, int two_m1, int two_j2, int two_m2, int two_j,
+                                                           int two_m);
   const Surd& reduced(int jh_row, int jh_column);
   const Shell& shell(const Orbit& row, const Orbit& column);
   Shell shell_values(const Orbit& row, const Orbit& column);
@@ -124,6 +132,7 @@ class ExactElements {
   double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);
 
   std::unordered_map<CoefficientKey, Surd, CoefficientHash> coefficients_;
+  std::unordered_map<CoefficientKey, std::optional<SquaredCoupling>, CoefficientHash> coefficient_squares_;
   std::unordered_map<std::uint64_t, Radial> radials_;
   std::unordered_map<std::uint64_t, Angular> angulars_;
   std::unordered_map<std::uint64_t, Surd> reduced_;

@@ -32,9 +32,9 @@ except KeyboardInterrupt:
 print("usable", spme.matrix(spme.basis("0p"), "r^2").nnz, flush=True)
 """
 
-# (scheme, operator, mu, threads): each takes well over a second to the end
-# on this machine (the half-basis's quadrupole block of N <= 100 some 1.4 s
-# on two threads, r^11Y_2 eight seconds or more).
+# (scheme, operator, mu, threads): each takes well over the wait below to
+# the end on this machine (the half-basis's quadrupole block of N <= 100
+# about 0.9 s on two threads, r^11Y_2 eight seconds or more).
 LONG = [("half", "Y2", "-", 1), ("half", "Y2", "-", 2), ("m", "r^11Y_2", "0", 1), ("m", "r^11Y_2", "0", 2)]
 
 
@@ -44,7 +44,7 @@ def test_sigint_raises_keyboard_interrupt_and_the_interpreter_goes_on(scheme, op
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=os.environ)
     try:
         assert process.stdout.readline().startswith("ready"), process.stderr.read()
-        time.sleep(0.5)  # well inside the computation
+        time.sleep(0.2)  # well inside the computation
         process.send_signal(signal.SIGINT)
         sent = time.monotonic()
         first = process.stdout.readline()

@@ -1,0 +1,182 @@
+#include "exact/coupling_square.hpp"
+
+#include <array>
+#include <cstdlib>
+
+#include "core/parity.hpp"
+#include "core/racah.hpp"
+
+namespace spme::exact {
+
+namespace {
+
+// GCC's and Clang's 128-bit integers (an extension of the language).
+__extension__ using Wide = unsigned __int128;
+
+// The primes below `prime_limit`: every factorial argument of a coupling
+// this takes on is below it (larger ones are left to the general code).
+constexpr int prime_limit = 1024;
+
+struct Primes {
+  std::array<int, 172> values{};  // there are 172 primes below 1024
+  int count = 0;
+  constexpr Primes() {
+    for (int n = 2; n < prime_limit; ++n) {
+      bool prime = true;
+      for (int d = 2; d * d <= n; ++d)
+        if (n % d == 0) prime = false;
+      if (prime) values[static_cast<std::size_t>(count++)] = n;
+    }
+  }
+};
+constexpr Primes primes{};
+static_assert(primes.count == 172);
+
+// A rational kept as the exponents of the primes below prime_limit.
+class Exponents {
+ public:
+  // Multiplies by (n!)^times, n < prime_limit (Legendre's formula).
+  void factorial(int n, int times) {
+    for (int k = 0; k < primes.count; ++k) {
+      const int p = primes.values[static_cast<std::size_t>(k)];
+      if (p > n) break;
+      int e = 0;
+      for (int q = n / p; q > 0; q /= p) e += q;
+      exponents_[static_cast<std::size_t>(k)] += e * times;
+    }
+  }
+  // Multiplies by n^times, 1 <= n < prime_limit^2 (then n's prime factors
+  // are all below prime_limit, or n itself is one above: refused).
+  bool integer(std::uint64_t n, int times) {
+    for (int k = 0; k < primes.count && n > 1; ++k) {
+      const auto p = static_cast<std::uint64_t>(primes.values[static_cast<std::size_t>(k)]);
+      while (n % p == 0) {
+        n /= p;
+        exponents_[static_cast<std::size_t>(k)] += times;
+      }
+    }
+    return n == 1;
+  }
+  int operator[](int k) const { return exponents_[static_cast<std::size_t>(k)]; }
+
+ private:
+  std::array<int, 172> exponents_{};
+};
+
+// a * b, or nothing when it overflows 128 bits.
+std::optional<Wide> times(Wide a, Wide b) {
+  Wide product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return std::nullopt;
+  return product;
+}
+
+}  // namespace
+
+std::optional<SquaredCoupling> clebsch_gordan_square(int two_j1, int two_m1, int two_j2, int two_m2, int two_j,
+                                                     int two_m) {
+  // The selection rules, as clebsch_gordan applies them.
+  if (two_j1 < 0 || two_j2 < 0 || two_j < 0) return SquaredCoupling{};
+  if (two_m1 + two_m2 != two_m) return SquaredCoupling{};
+  if (is_odd(two_j1 + two_j2 + two_j)) return SquaredCoupling{};
+  if (two_j1 + two_j2 < two_j || two_j < std::abs(two_j1 - two_j2)) return SquaredCoupling{};
+  if (is_odd(two_j1 + two_m1) || is_odd(two_j2 + two_m2) || is_odd(two_j + two_m)) return SquaredCoupling{};
+  if (std::abs(two_m1) > two_j1 || std::abs(two_m2) > two_j2 || std::abs(two_m) > two_j) return SquaredCoupling{};
+
+  const RacahArguments a = racah_arguments(two_j1, two_m1, two_j2, two_m2, two_j, two_m);
+  if (a.j_sum + 1 >= prime_limit) return std::nullopt;
+
+  // The six factorial arguments of the term z; the first three fall with
+  // z, the last three rise.
+  const auto arguments = [&](int z) -> std::array<int, 6> {
+    return {a.j1_plus_j2_minus_j - z, a.j1_minus_m1 - z,        a.j2_plus_m2 - z, z,
+            a.j_minus_j2_plus_m1 + z, a.j_minus_j1_minus_m2 + z};
+  };
+  const std::array<int, 6> first = arguments(a.z_min);
+  const int terms = a.z_max - a.z_min + 1;
+
+  // Term t relative to the first: the falling factorials give the integer
+  // f(t) = prod over the first three of x (x - 1) ... (x - t + 1), the
+  // rising ones the integer g(t) = prod over the last three of
+  // (x + 1) ... (x + t), each g(t) dividing g(last). Over the common
+  // denominator g(last) the sum is the integer
+  //   sum_t (-1)^t f(t) g(last) / g(t).
+  std::array<Wide, 8> falling{};  // f(t)
+  std::array<Wide, 8> rising{};   // g(t)
+  if (terms > static_cast<int>(falling.size())) return std::nullopt;
+  falling[0] = rising[0] = 1;
+  for (int t = 1; t < terms; ++t) {
+    Wide f = falling[static_cast<std::size_t>(t - 1)];
+    Wide g = rising[static_cast<std::size_t>(t - 1)];
+    for (int i = 0; i < 3; ++i) {
+      const auto down = times(f, static_cast<Wide>(first[static_cast<std::size_t>(i)] - (t - 1)));
+      const auto up = times(g, static_cast<Wide>(first[static_cast<std::size_t>(i + 3)] + t));
+      if (!down || !up) return std::nullopt;
+      f = *down;
+      g = *up;
+    }
+    falling[static_cast<std::size_t>(t)] = f;
+    rising[static_cast<std::size_t>(t)] = g;
+  }
+  const Wide common = rising[static_cast<std::size_t>(terms - 1)];
+  // The alternating sum as a positive and a negative part.
+  Wide plus = 0;
+  Wide minus = 0;
+  for (int t = 0; t < terms; ++t) {
+    const auto term = times(falling[static_cast<std::size_t>(t)], common / rising[static_cast<std::size_t>(t)]);
+    if (!term) return std::nullopt;
+    Wide& part = t % 2 == 0 ? plus : minus;
+    if (__builtin_add_overflow(part, *term, &part)) return std::nullopt;
+  }
+  if (plus == minus) return SquaredCoupling{};
+  // The sign of the coefficient: that of the sum, times (-1)^z_min.
+  const bool sum_negative = minus > plus;
+  const Wide sum = sum_negative ? minus - plus : plus - minus;
+  const int sign = (sum_negative != is_odd(a.z_min)) ? -1 : 1;
+
+  // The square: (2j + 1) (j1 + j2 - j)! (j1 - j2 + j)! (j2 + j - j1)! /
+  // (j1 + j2 + j + 1)! times the six projection factorials, over the
+  // square of the first term's six factorials and of g(last), times sum^2.
+  Exponents e;
+  if (!e.integer(static_cast<std::uint64_t>(two_j + 1), 1)) return std::nullopt;
+  e.factorial(a.j1_plus_j2_minus_j, 1);
+  e.factorial(a.j1_minus_j2_plus_j, 1);
+  e.factorial(a.j2_plus_j_minus_j1, 1);
+  e.factorial(a.j_sum + 1, -1);
+  for (int n : {a.j1_plus_m1, a.j1_minus_m1, a.j2_plus_m2, a.j2_minus_m2, a.j_plus_m, a.j_minus_m}) e.factorial(n, 1);
+  for (int n : first) e.factorial(n, -2);
+  // g(last) is a product of integers below prime_limit: factored one by
+  // one.
+  for (int t = 1; t < terms; ++t)
+    for (int i = 3; i < 6; ++i)
+      if (!e.integer(static_cast<std::uint64_t>(first[static_cast<std::size_t>(i)] + t), -2)) return std::nullopt;
+
+  // sum^2 times the primes of positive exponent, over the others; a prime
+  // of the denominator that divides the sum is cancelled first.
+  const auto sum_squared = times(sum, sum);
+  if (!sum_squared) return std::nullopt;
+  Wide numerator = *sum_squared;
+  Wide denominator = 1;
+  for (int k = 0; k < primes.count; ++k) {
+    const auto p = static_cast<Wide>(primes.values[static_cast<std::size_t>(k)]);
+    int exponent = e[k];
+    while (exponent < 0 && numerator % p == 0) {
+      numerator /= p;
+      ++exponent;
+    }
+    for (; exponent > 0; --exponent) {
+      const auto grown = times(numerator, p);
+      if (!grown) return std::nullopt;
+      numerator = *grown;
+    }
+    for (; exponent < 0; ++exponent) {
+      const auto grown = times(denominator, p);
+      if (!grown) return std::nullopt;
+      denominator = *grown;
+    }
+  }
+  constexpr Wide limit = Wide{1} << 64;
+  if (numerator >= limit || denominator >= limit) return std::nullopt;
+  return SquaredCoupling{sign, static_cast<std::uint64_t>(numerator), static_cast<std::uint64_t>(denominator)};
+}
+
+}  // namespace spme::exact
