@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <numeric>
 
 #include "core/parity.hpp"
 #include "core/racah.hpp"
@@ -177,6 +178,29 @@ std::optional<SquaredCoupling> clebsch_gordan_square(int two_j1, int two_m1, int
   constexpr Wide limit = Wide{1} << 64;
   if (numerator >= limit || denominator >= limit) return std::nullopt;
   return SquaredCoupling{sign, static_cast<std::uint64_t>(numerator), static_cast<std::uint64_t>(denominator)};
+}
+
+std::optional<SquaredCoupling> operator*(const SquaredCoupling& x, const SquaredCoupling& y) {
+  if (x.sign == 0 || y.sign == 0) return SquaredCoupling{};
+  // Cancelled crosswise, the product of two fractions in lowest terms is in
+  // lowest terms.
+  const std::uint64_t a = std::gcd(x.numerator, y.denominator);
+  const std::uint64_t b = std::gcd(y.numerator, x.denominator);
+  SquaredCoupling product{x.sign * y.sign, 0, 0};
+  if (__builtin_mul_overflow(x.numerator / a, y.numerator / b, &product.numerator) ||
+      __builtin_mul_overflow(x.denominator / b, y.denominator / a, &product.denominator))
+    return std::nullopt;
+  return product;
+}
+
+SquaredCoupling rational_square(long long p, long long q) {
+  if (p == 0) return SquaredCoupling{};
+  const auto magnitude = static_cast<std::uint64_t>(p < 0 ? -p : p);
+  const auto denominator = static_cast<std::uint64_t>(q);
+  const std::uint64_t g = std::gcd(magnitude, denominator);
+  const std::uint64_t n = magnitude / g;
+  const std::uint64_t d = denominator / g;
+  return {p < 0 ? -1 : 1, n * n, d * d};
 }
 
 }  // namespace spme::exact

@@ -28,4 +28,12 @@ struct SquaredCoupling {
 std::optional<SquaredCoupling> clebsch_gordan_square(int two_j1, int two_m1, int two_j2, int two_m2, int two_j,
                                                      int two_m);
 
+// x y, in lowest terms (given x and y in lowest terms), or nothing when
+// the numerator or the denominator would exceed 64 bits.
+std::optional<SquaredCoupling> operator*(const SquaredCoupling& x, const SquaredCoupling& y);
+
+// The rational p / q (q > 0) as sign and square: p^2 / q^2 in lowest terms
+// (|p|, q below 2^32).
+SquaredCoupling rational_square(long long p, long long q);
+
 }  // namespace spme::exact

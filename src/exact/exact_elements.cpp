@@ -408,12 +408,128 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
   const std::uint64_t key =
       bits12(row.l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 | bits12(column.jh) << 12 | bits12(column.mh);
   return find_or_make(shells_recent_, shells_, shells_seen_, &SharedFactors::shells, key,
-                      [&] { return shell_values(row, column); });
+                      [&] { return rounded_shell(row, column); });
 }
 
-ExactElements::Shell ExactElements::shell_values(const Orbit& row, const Orbit& column) {
+std::optional<double> ExactElements::round_if_certain(const std::optional<SquaredCoupling>& x) {
+  if (!x) return std::nullopt;
+  if (x->sign == 0) return 0.0;
+  if (!fast_path_ || x->numerator > ratio_root_limit || x->denominator > ratio_root_limit) return std::nullopt;
+  const std::optional<double> magnitude =
+      nearest_if_certain(root_of_ratio(x->numerator, x->denominator), ratio_root_error);
+  if (!magnitude) return std::nullopt;
+  return x->sign < 0 ? -*magnitude : *magnitude;  // rounding to nearest commutes with the sign
+}
+
+ExactElements::Shell ExactElements::rounded_shell(const Orbit& row, const Orbit& column) {
+  // The same values as shell_values, each as sign sqrt(n / d): every
+  // element but Sz is at most one product of two couplings (the steps
+  // m -> m - 1, m + 1 and the m = 1/2 diagonal exclude each other), and Sz
+  // is a difference of two products, one term when the other is zero or
+  // has the same square.
   const int l = row.l;
-  Shell s;
+  const int two_l = 2 * l;
+  const int two_j_row = 2 * row.jh - 1;
+  const int two_j_column = 2 * column.jh - 1;
+  const int two_m_row = 2 * row.mh - 1;
+  const int two_m_column = 2 * column.mh - 1;
+  const auto sign = [](long long k) { return is_odd(k) ? -1 : 1; };
+  const auto signed_by = [](std::optional<SquaredCoupling> x, int s) {
+    if (x) x->sign *= s;
+    return x;
+  };
+  const auto product = [](const std::optional<SquaredCoupling>& x,
+                          const std::optional<SquaredCoupling>& y) -> std::optional<SquaredCoupling> {
+    if (!x || !y) return std::nullopt;
+    return *x * *y;
+  };
+  const SquaredCoupling half = rational_square(1, 2);
+  const SquaredCoupling zero{};
+
+  std::optional<SquaredCoupling> values[5] = {zero, zero, zero, zero, zero};
+  if (row.jh == column.jh) {
+    if (column.mh == row.mh + 1) {
+      const long long a = static_cast<long long>(column.jh) + column.mh - 1;
+      const long long b = static_cast<long long>(column.jh) - column.mh + 1;
+      const auto ab = static_cast<std::uint64_t>(a * b);  // sqrt(a b) / 2
+      const std::uint64_t g = std::gcd(ab, std::uint64_t{4});
+      values[0] = ab == 0 ? zero : SquaredCoupling{1, ab / g, 4 / g};
+      values[1] = signed_by(values[0], -sign(static_cast<long long>(l) - column.mh));
+    } else if (row.mh == column.mh && row.mh == 1) {
+      values[0] = rational_square(-sign(row.jh) * row.jh, 2);
+      values[1] = signed_by(values[0], -sign(static_cast<long long>(l) - row.mh));
+    }
+  }
+  std::optional<SquaredCoupling> s1 = zero;
+  std::optional<SquaredCoupling> s2 = zero;
+  std::optional<SquaredCoupling> s3 = zero;
+  if (row.mh == column.mh - 1) {
+    s1 = product(coefficient_square(1, 1, two_l, two_m_column - 1, two_j_column, two_m_column),
+                 coefficient_square(1, -1, two_l, two_m_column - 1, two_j_row, two_m_column - 2));
+  }
+  if (row.mh == column.mh + 1) {
+    s2 = product(coefficient_square(1, -1, two_l, two_m_column + 1, two_j_column, two_m_column),
+                 coefficient_square(1, 1, two_l, two_m_column + 1, two_j_row, two_m_column + 2));
+  }
+  if (row.mh == 1 && column.mh == 1) {
+    s3 = product(coefficient_square(1, -1, two_l, 0, two_j_column, -1),
+                 coefficient_square(1, 1, two_l, 0, two_j_row, 1));
+  }
+  // Sx = ((s1 + s2) - s3 (-1)^jh') / 2 and Sy = (s3 (-1)^(l + jh' - mh') +
+  // (s1 - s2) (-1)^(l - mh)) / 2, one of s1, s2, s3 at most not zero.
+  if (row.mh == column.mh - 1) {
+    values[2] = product(s1, half);
+    values[3] = product(signed_by(s1, sign(static_cast<long long>(l) - row.mh)), half);
+  } else if (row.mh == column.mh + 1) {
+    values[2] = product(s2, half);
+    values[3] = product(signed_by(s2, -sign(static_cast<long long>(l) - row.mh)), half);
+  } else if (row.mh == 1 && column.mh == 1) {
+    values[2] = product(signed_by(s3, -sign(column.jh)), half);
+    values[3] = product(signed_by(s3, sign(static_cast<long long>(l) + column.jh - column.mh)), half);
+  }
+  if (row.mh == column.mh) {
+    const std::optional<SquaredCoupling> up =
+        product(coefficient_square(1, 1, two_l, two_m_row - 1, two_j_row, two_m_row),
+                coefficient_square(1, 1, two_l, two_m_row - 1, two_j_column, two_m_row));
+    const std::optional<SquaredCoupling> down =
+        product(coefficient_square(1, -1, two_l, two_m_row + 1, two_j_row, two_m_row),
+                coefficient_square(1, -1, two_l, two_m_row + 1, two_j_column, two_m_row));
+    // t = up - down as one term, where it is one.
+    std::optional<SquaredCoupling> t;
+    if (up && down) {
+      if (down->sign == 0) {
+        t = up;
+      } else if (up->sign == 0) {
+        t = signed_by(down, -1);
+      } else if (up->numerator == down->numerator && up->denominator == down->denominator) {
+        const int k = up->sign - down->sign;  // -2, 0 or 2
+        t = k == 0 ? zero
+                   : product(SquaredCoupling{k > 0 ? 1 : -1, 4, 1}, SquaredCoupling{1, up->numerator, up->denominator});
+      }
+    }
+    values[4] = product(signed_by(t, sign(static_cast<long long>(l) - column.mh)), half);
+  }
+
+  double rounded[5];
+  bool all_decided = true;
+  for (int k = 0; k < 5; ++k) {
+    const std::optional<double> decided = round_if_certain(values[k]);
+    all_decided = all_decided && decided.has_value();
+    rounded[k] = decided.value_or(0.0);
+  }
+  if (all_decided) {
+    for (const auto& v : values) counts_.fast += v->sign != 0;
+  } else {
+    // From the exact values, every element (the counts as round gives them).
+    const ShellValues exact = shell_values(row, column);
+    for (int k = 0; k < 5; ++k) rounded[k] = round(exact.value[k]);
+  }
+  return Shell{{rounded[0], rounded[1], rounded[2], rounded[3], rounded[4]}};
+}
+
+ExactElements::ShellValues ExactElements::shell_values(const Orbit& row, const Orbit& column) {
+  const int l = row.l;
+  ShellValues s;
   Surd& jx = s.value[0].sum;
   Surd& jy = s.value[1].sum;
   // Jx and Jy within one j: the raising step from the column's m to the
@@ -464,8 +580,6 @@ ExactElements::Shell ExactElements::shell_values(const Orbit& row, const Orbit& 
                        coefficient(1, -1, two_l, two_m_row + 1, two_j_column, two_m_row);
     s.value[4].sum = t * (sign_of(static_cast<long long>(l) - column.mh) * half);
   }
-
-  s.rounded = {round(s.value[0]), round(s.value[1]), round(s.value[2]), round(s.value[3]), round(s.value[4])};
   return s;
 }
 
@@ -564,7 +678,8 @@ ExactNumber ExactElements::exact(BatchOperator op, const Orbit& row, const Orbit
     }
     default:
       if (row.n != column.n || row.l != column.l) return {};
-      return shell(row, column).value[slot_of(op)];
+      if (std::abs(row.mh - column.mh) > 1) return {};
+      return shell_values(row, column).value[slot_of(op)];
   }
 }
 

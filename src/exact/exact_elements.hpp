@@ -88,8 +88,10 @@ class ExactElements {
   struct AngularValues {
     ExactNumber value[5];
   };
-  struct Shell {
+  struct ShellValues {
     ExactNumber value[5];  // jx jy sx sy sz
+  };
+  struct Shell {
     AngularSpinElements rounded;
   };
   struct CoefficientKey {
@@ -113,7 +115,13 @@ class ExactElements {
                                                            int two_m);
   const Surd& reduced(int jh_row, int jh_column);
   const Shell& shell(const Orbit& row, const Orbit& column);
-  Shell shell_values(const Orbit& row, const Orbit& column);
+  ShellValues shell_values(const Orbit& row, const Orbit& column);
+  // The elements of a shell, rounded from signed squares in machine
+  // integers where these fit and decide; from the exact values otherwise.
+  Shell rounded_shell(const Orbit& row, const Orbit& column);
+  // The nearest double to sign sqrt(n / d) when the double-double root
+  // decides it.
+  std::optional<double> round_if_certain(const std::optional<SquaredCoupling>& x);
   // The value of `key`: from the object's own table `own`, made by
   // `make()` when missing; with shared factors, from the shared table (the
   // object remembers in `seen` where), made and given to it when missing.

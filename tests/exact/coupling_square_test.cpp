@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -13,6 +15,7 @@
 
 #include "exact/clebsch_gordan.hpp"
 #include "exact/coupling_square.hpp"
+#include "exact/exact_elements.hpp"
 #include "exact/ratio_root.hpp"
 
 namespace spme::exact {
@@ -112,6 +115,40 @@ TEST(RatioRoot, WithinItsBound) {
     const std::uint64_t d = 1 + (random() >> (11 + random() % 53));
     expect_within_bound(n, d);
   }
+}
+
+// The elements the fast paths give (angular parts and shells from signed
+// squares, rounded from double-double roots) against the exact values
+// rounded exactly, on every pair of N <= 5 with every projection of either
+// sign, both phase flags: the same bits. Also checks the shells' signs
+// for m < 0, which the half-basis never reaches.
+TEST(FastPaths, GiveTheBitsOfTheExactValues) {
+  std::vector<Orbit> orbits;
+  for (int big_n = 0; big_n <= 5; ++big_n)
+    for (int l = big_n % 2; l <= big_n; l += 2)
+      for (int jh = l + 1; jh >= std::max(1, l); --jh)
+        for (int mh = jh; mh >= 1 - jh; --mh) orbits.push_back({(big_n - l) / 2 + 1, l, jh, mh});
+  ExactElements fast(RoundingPaths::fast_then_slow);
+  ExactElements slow(RoundingPaths::slow_only);
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  for (const Orbit& row : orbits)
+    for (const Orbit& column : orbits)
+      for (const bool phase : {false, true}) {
+        const QuadrupoleElements a = fast.quadrupole(row, column, phase);
+        const QuadrupoleElements b = slow.quadrupole(row, column, phase);
+        for (const auto& [x, y] : {std::pair{a.y0, b.y0}, std::pair{a.y1, b.y1}, std::pair{a.y2, b.y2},
+                                   std::pair{a.y3, b.y3}, std::pair{a.y4, b.y4}})
+          ASSERT_EQ(bits(x), bits(y)) << row.n << ' ' << row.l << ' ' << row.jh << ' ' << row.mh << " / " << column.n
+                                      << ' ' << column.l << ' ' << column.jh << ' ' << column.mh;
+        const AngularSpinElements c = fast.angular_spin(row, column, false);
+        const AngularSpinElements d = slow.angular_spin(row, column, false);
+        for (const auto& [x, y] : {std::pair{c.jx, d.jx}, std::pair{c.jy, d.jy}, std::pair{c.sx, d.sx},
+                                   std::pair{c.sy, d.sy}, std::pair{c.sz, d.sz}})
+          ASSERT_EQ(bits(x), bits(y)) << row.n << ' ' << row.l << ' ' << row.jh << ' ' << row.mh << " / " << column.n
+                                      << ' ' << column.l << ' ' << column.jh << ' ' << column.mh;
+      }
+  EXPECT_EQ(fast.counts().slow, 0u) << "the fast paths decided every element";
+  EXPECT_GT(fast.counts().fast, 0u);
 }
 
 }  // namespace
