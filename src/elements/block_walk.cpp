@@ -14,7 +14,16 @@ void walk_blocks(const BlockWalk& walk, ElementSink& sink,
   // Each slot's lists, emptied for every block it takes (their storage is
   // kept), and the block they hold: a block skipped after a stop is not
   // emitted.
-  std::vector<BlockElements> lists(static_cast<std::size_t>(slots), BlockElements(walk.outputs));
+  // Each list's header (its end moves with every element) is kept out of
+  // the cache lines of the other slots' headers, which other threads fill
+  // at the same time: every slot's headers are followed by a line's worth of
+  // unused ones.
+  constexpr std::size_t headers_per_line = 64 / sizeof(std::vector<Entry>) + 1;
+  std::vector<BlockElements> lists(static_cast<std::size_t>(slots));
+  for (BlockElements& slot_lists : lists) {
+    slot_lists.reserve(walk.outputs + headers_per_line);
+    slot_lists.resize(walk.outputs);
+  }
   std::vector<int> held(static_cast<std::size_t>(slots), -1);
   RowProgress progress(on_progress, cancelled);
   const auto rows_of = [&](int b) {

@@ -157,7 +157,8 @@ std::optional<SquaredCoupling> clebsch_gordan_square(int two_j1, int two_m1, int
   if (!sum_squared) return std::nullopt;
   Wide numerator = *sum_squared;
   Wide denominator = 1;
-  for (int k = 0; k < primes.count; ++k) {
+  // No factorial argument or factor of g(last) exceeds j1 + j2 + j + 1.
+  for (int k = 0; k < primes.count && primes.values[static_cast<std::size_t>(k)] <= a.j_sum + 1; ++k) {
     const auto p = static_cast<Wide>(primes.values[static_cast<std::size_t>(k)]);
     int exponent = e[k];
     while (exponent < 0 && numerator % p == 0) {

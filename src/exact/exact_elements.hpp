@@ -36,7 +36,9 @@ namespace spme::exact {
 // slow path (tests that check the slow path on every element).
 enum class RoundingPaths { fast_then_slow, slow_only };
 
-class ExactElements {
+// Aligned to a cache line: the objects of the threads lie side by side, and
+// each counts its elements with every one it rounds.
+class alignas(64) ExactElements {
  public:
   // Exact factors that several objects share (the objects of the threads of
   // one pair loop): an object works out a factor that none has yet and hands

@@ -1,6 +1,8 @@
 #include "exact/nearest_double.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace spme::exact {
@@ -110,8 +112,13 @@ std::optional<double> nearest_if_certain(const DoubleDouble& v, double relative_
   if (!(magnitude > 0x1p-900 && magnitude < 0x1p900)) return std::nullopt;
   // The doubles next to h, and the halfway points to them at up / 2 and
   // down / 2 from h (down is half of up when h is a power of two).
-  const double up = std::nextafter(h, std::numeric_limits<double>::infinity()) - h;
-  const double down = h - std::nextafter(h, -std::numeric_limits<double>::infinity());
+  // (h is a normal number, so the neighbours are the doubles whose bit
+  // patterns are one apart, towards and away from zero.)
+  const auto bits = std::bit_cast<std::uint64_t>(h);
+  const double away = std::bit_cast<double>(bits + 1);
+  const double toward = std::bit_cast<double>(bits - 1);
+  const double up = (h > 0 ? away : toward) - h;
+  const double down = h - (h > 0 ? toward : away);
   // x - h lies within lo -+ bound. The bound is widened by 2^-40 of itself
   // and the halfway distances are narrowed by 2^-40 of a step, which covers
   // every rounding of this test's own few operations, each at most 2^-53

@@ -19,17 +19,30 @@ char* write_integer(char* at, int value) { return std::to_chars(at, at + integer
 
 void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const Entry> elements) {
   if (elements.empty()) return;
-  char* at = text.room(elements.size() * (prefix.size() + line_limit));
+  // The short texts are copied in pieces of a fixed size (one or two moves,
+  // no call), which may write past their end into the room of the line:
+  // the next text overwrites it, and `spare` keeps the last line's excess
+  // within the room.
+  constexpr std::size_t piece = 32;
+  constexpr std::size_t spare = 2 * piece;
+  const bool short_prefix = prefix.size() <= piece;
+  char prefix_text[piece] = {};
+  if (short_prefix) std::memcpy(prefix_text, prefix.data(), prefix.size());
+  char* at = text.room(elements.size() * (prefix.size() + line_limit) + spare);
   // The text of the row before with its comma, and of the value before: a
   // row's elements come together, and values repeat.
-  char row_text[integer_limit + 1];
+  char row_text[piece] = {};
   std::size_t row_size = 0;
   int row = 0;
-  char value_text[shortest_text_limit];
+  char value_text[piece] = {};
+  static_assert(shortest_text_limit <= piece);
   std::size_t value_size = 0;
   std::uint64_t value_bits = 0;
   for (const Entry& x : elements) {
-    std::memcpy(at, prefix.data(), prefix.size());
+    if (short_prefix)
+      std::memcpy(at, prefix_text, piece);
+    else
+      std::memcpy(at, prefix.data(), prefix.size());
     at += prefix.size();
     if (row_size == 0 || x.row != row) {
       char* end = write_integer(row_text, x.row);
@@ -37,7 +50,7 @@ void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const
       row_size = static_cast<std::size_t>(end - row_text);
       row = x.row;
     }
-    std::memcpy(at, row_text, row_size);
+    std::memcpy(at, row_text, piece);
     at = write_integer(at + row_size, x.column);
     *at++ = ',';
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
@@ -45,7 +58,7 @@ void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const
       value_size = static_cast<std::size_t>(write_shortest_text(value_text, x.value) - value_text);
       value_bits = bits;
     }
-    std::memcpy(at, value_text, value_size);
+    std::memcpy(at, value_text, piece);
     at += value_size;
     *at++ = '\n';
   }
