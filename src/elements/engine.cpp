@@ -175,6 +175,10 @@ void stream_elements(std::span<const Orbit> orbits, const ElementRequest& reques
   RememberedArithmetic fresh;
   RememberedArithmetic& remembered = request.remembered ? *request.remembered : fresh;
   std::vector<exact::ExactElements>& exact_objects = remembered.batch(plan.threads);
+  // Places for the factors of the set's states, which the threads fill and
+  // share.
+  exact::ExactElements::prepare(exact_objects, orbits, (plan.pair.blocks & block_bit(Block::quadrupole)) != 0,
+                                (plan.pair.blocks & block_bit(Block::angular_spin)) != 0);
   walk(plan, exact_objects, request, sink);
   if (request.rounding && !request.remembered) {
     for (const exact::ExactElements& e : exact_objects) *request.rounding += e.counts();

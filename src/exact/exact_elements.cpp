@@ -1,9 +1,12 @@
 #include "exact/exact_elements.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <initializer_list>
 #include <mutex>
 #include <numeric>
+#include <tuple>
 
 #include "core/parity.hpp"
 #include "exact/clebsch_gordan.hpp"
@@ -373,11 +376,152 @@ const ExactElements::Angular* ExactElements::known_angular(std::uint64_t key) {
   return found == shared_->angulars.end() ? nullptr : &found->second;
 }
 
+// The places of the factors the pairs of one set may need, shared by the
+// objects of its threads: each state (jh, mh) of the set a number, and per
+// number 50 angular places (the column's jh' from jh - 2 to jh + 2, its mh'
+// by the window of m - m' or of m + m') and 12 shell places (l = jh - 1 or
+// jh, jh' = l or l + 1, mh' from mh - 1 to mh + 1). A place is filled by the
+// first object that needs it: it claims the place (empty -> claimed),
+// writes it, and publishes it (claimed -> known, a release store that the
+// readers' acquire loads pair with). No lock, no hash: an object that
+// finds a place claimed but not yet known works the factor out for itself.
+struct ExactElements::Prepared {
+  static constexpr int angular_places = 50;
+  static constexpr int shell_places = 12;
+  enum Fill : unsigned char { empty, claimed, known };
+
+  // The states of the set as (l, jh, mh), sorted: what the places are for.
+  std::vector<Orbit> states;
+  int jh_limit = 1;               // every jh is below it
+  std::vector<int> state_number;  // by raw_state(jh, mh); -1 for a state not in the set
+  int count = 0;                  // numbered states
+  std::vector<Angular> angular;   // empty when not asked for
+  std::vector<std::atomic<unsigned char>> angular_fill;
+  std::vector<Shell> shells;
+  std::vector<std::atomic<unsigned char>> shell_fill;
+
+  static std::size_t raw_state(int jh, int mh) {
+    return static_cast<std::size_t>(jh) * static_cast<std::size_t>(jh - 1) + static_cast<std::size_t>(mh + jh - 1);
+  }
+  int number(int jh, int mh) const {
+    if (jh < 1 || jh >= jh_limit || mh < 1 - jh || mh > jh) return -1;
+    return state_number[raw_state(jh, mh)];
+  }
+  // The angular place of the pair, or -1 when it has none (no coupling, or
+  // a state not in the set).
+  int angular_place(const Orbit& row, const Orbit& column) const {
+    const int s = number(row.jh, row.mh);
+    const int dj = column.jh - row.jh + 2;
+    if (s < 0 || dj < 0 || dj > 4) return -1;
+    int dm = column.mh - row.mh + 2;
+    if (dm < 0 || dm > 4) {
+      const int sum = row.mh + column.mh;
+      if (sum < -1 || sum > 3) return -1;
+      dm = 5 + sum + 1;
+    }
+    return s * angular_places + dj * 10 + dm;
+  }
+  int shell_place(const Orbit& row, const Orbit& column) const {
+    const int s = number(row.jh, row.mh);
+    const int li = row.jh - row.l;     // 0 or 1
+    const int ji = column.jh - row.l;  // 0 or 1
+    const int mi = column.mh - row.mh + 1;
+    if (s < 0 || li < 0 || li > 1 || ji < 0 || ji > 1 || mi < 0 || mi > 2) return -1;
+    return s * shell_places + (1 - li) * 6 + ji * 3 + mi;
+  }
+  // The value at `place` of `values`: the known one, or `make()` published
+  // there when the place is free, or `make()` kept in `own` when another
+  // object is writing it.
+  template <class Value, class Make>
+  static const Value& find_or_fill(std::vector<Value>& values, std::vector<std::atomic<unsigned char>>& fill,
+                                   std::size_t place, std::unordered_map<std::uint64_t, Value>& own,
+                                   std::uint64_t own_key, Make&& make) {
+    std::atomic<unsigned char>& state = fill[place];
+    if (state.load(std::memory_order_acquire) == known) return values[place];
+    unsigned char expected = empty;
+    if (state.compare_exchange_strong(expected, claimed, std::memory_order_acquire)) {
+      values[place] = make();
+      state.store(known, std::memory_order_release);
+      return values[place];
+    }
+    if (expected == known) return values[place];
+    const auto found = own.find(own_key);
+    if (found != own.end()) return found->second;
+    return own.emplace(own_key, make()).first->second;
+  }
+};
+
+void ExactElements::prepare(std::span<ExactElements> objects, std::span<const Orbit> orbits, bool quadrupole,
+                            bool angular_spin) {
+  if (objects.empty()) return;
+  std::vector<Orbit> states;
+  states.reserve(orbits.size());
+  for (const Orbit& o : orbits) states.push_back({1, o.l, o.jh, o.mh});
+  const auto order = [](const Orbit& a, const Orbit& b) {
+    return std::tie(a.l, a.jh, a.mh) < std::tie(b.l, b.jh, b.mh);
+  };
+  const auto same = [](const Orbit& a, const Orbit& b) { return a.l == b.l && a.jh == b.jh && a.mh == b.mh; };
+  std::sort(states.begin(), states.end(), order);
+  states.erase(std::unique(states.begin(), states.end(), same), states.end());
+  // The places of an earlier call for the same states are kept, with what
+  // they hold.
+  std::shared_ptr<Prepared> prepared = objects.front().prepared_;
+  if (!prepared || prepared->states.size() != states.size() ||
+      !std::equal(states.begin(), states.end(), prepared->states.begin(), same)) {
+    prepared = std::make_shared<Prepared>();
+    prepared->states = std::move(states);
+    for (const Orbit& o : prepared->states) prepared->jh_limit = std::max(prepared->jh_limit, o.jh + 1);
+    prepared->state_number.assign(Prepared::raw_state(prepared->jh_limit, 1 - prepared->jh_limit), -1);
+    for (const Orbit& o : prepared->states) {
+      int& number = prepared->state_number[Prepared::raw_state(o.jh, o.mh)];
+      if (number < 0) number = prepared->count++;
+    }
+  }
+  const auto count = static_cast<std::size_t>(prepared->count);
+  if (quadrupole && prepared->angular.empty()) {
+    prepared->angular.resize(count * Prepared::angular_places);
+    prepared->angular_fill = std::vector<std::atomic<unsigned char>>(count * Prepared::angular_places);
+  }
+  if (angular_spin && prepared->shells.empty()) {
+    prepared->shells.resize(count * Prepared::shell_places);
+    prepared->shell_fill = std::vector<std::atomic<unsigned char>>(count * Prepared::shell_places);
+  }
+  for (ExactElements& object : objects) object.prepared_ = prepared;
+}
+
+ExactElements::Angular ExactElements::make_angular(const Orbit& row, const Orbit& column) {
+  if (auto fast = fast_angular(row, column)) return *fast;
+  const AngularValues values = angular_values(row, column);
+  Angular a;
+  for (int k = 0; k < 5; ++k) {
+    a.zero[k] = values.value[k].sum.is_zero();
+    if (!a.zero[k]) a.approximation[k] = approximate(values.value[k]);
+  }
+  return a;
+}
+
 const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orbit& column) {
   const auto key_of = [](const Orbit& a, const Orbit& b) {
     return bits12(a.jh) << 36 | bits12(a.mh) << 24 | bits12(b.jh) << 12 | bits12(b.mh);
   };
   const std::uint64_t key = key_of(row, column);
+  if (prepared_ && !prepared_->angular.empty()) {
+    if (const int place = prepared_->angular_place(row, column); place >= 0) {
+      return Prepared::find_or_fill(prepared_->angular, prepared_->angular_fill, static_cast<std::size_t>(place),
+                                    angulars_, key, [&] {
+                                      // The exchanged pair's part, when known (see below).
+                                      const int other = prepared_->angular_place(column, row);
+                                      if (other >= 0 && prepared_->angular_fill[static_cast<std::size_t>(other)].load(
+                                                            std::memory_order_acquire) == Prepared::known) {
+                                        Angular a = prepared_->angular[static_cast<std::size_t>(other)];
+                                        for (int k : {1, 3, 4})
+                                          a.approximation[k] = {-a.approximation[k].hi, -a.approximation[k].lo};
+                                        return a;
+                                      }
+                                      return make_angular(row, column);
+                                    });
+    }
+  }
   return find_or_make(angulars_recent_, angulars_, angulars_seen_, &SharedFactors::angulars, key, [&] {
     // Row and column exchanged, each element of the pair is that of the
     // exchanged pair times +1 (Y0, Y2) or -1 (Y1, Y3, Y4): the radial
@@ -390,14 +534,7 @@ const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orb
       for (int k : {1, 3, 4}) a.approximation[k] = {-a.approximation[k].hi, -a.approximation[k].lo};
       return a;
     }
-    if (auto fast = fast_angular(row, column)) return *fast;
-    const AngularValues values = angular_values(row, column);
-    Angular a;
-    for (int k = 0; k < 5; ++k) {
-      a.zero[k] = values.value[k].sum.is_zero();
-      if (!a.zero[k]) a.approximation[k] = approximate(values.value[k]);
-    }
-    return a;
+    return make_angular(row, column);
   });
 }
 
@@ -407,6 +544,11 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
   if (std::abs(row.mh - column.mh) > 1) return zeros;
   const std::uint64_t key =
       bits12(row.l) << 48 | bits12(row.jh) << 36 | bits12(row.mh) << 24 | bits12(column.jh) << 12 | bits12(column.mh);
+  if (prepared_ && !prepared_->shells.empty()) {
+    if (const int place = prepared_->shell_place(row, column); place >= 0)
+      return Prepared::find_or_fill(prepared_->shells, prepared_->shell_fill, static_cast<std::size_t>(place), shells_,
+                                    key, [&] { return rounded_shell(row, column); });
+  }
   return find_or_make(shells_recent_, shells_, shells_seen_, &SharedFactors::shells, key,
                       [&] { return rounded_shell(row, column); });
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -45,6 +46,15 @@ class alignas(64) ExactElements {
   // it to the others, so threads split the work instead of each doing all.
   class SharedFactors;
   static std::shared_ptr<SharedFactors> shared_factors();
+
+  // Places for the angular parts of the quadrupole elements and the rounded
+  // shell elements that the pairs of `orbits` (physical) may need, shared
+  // by `objects` (those of one walk's threads): each factor is worked out
+  // once, by the first thread that needs it, and read by the others without
+  // a lock or a hash. Kept, with what they hold, while the next call is for
+  // the same states.
+  static void prepare(std::span<ExactElements> objects, std::span<const Orbit> orbits, bool quadrupole,
+                      bool angular_spin);
 
   explicit ExactElements(RoundingPaths paths = RoundingPaths::fast_then_slow,
                          std::shared_ptr<SharedFactors> shared = nullptr);
@@ -107,6 +117,8 @@ class alignas(64) ExactElements {
   const Surd& coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, int two_m);
   const Radial& radial(const Orbit& row, const Orbit& column);
   const Angular& angular(const Orbit& row, const Orbit& column);
+  // The angular part worked out afresh (no table asked).
+  Angular make_angular(const Orbit& row, const Orbit& column);
   const Angular* known_angular(std::uint64_t key);  // nullptr when not worked out yet
   AngularValues angular_values(const Orbit& row, const Orbit& column);
   // The angular parts from coupling squares in machine integers (within
@@ -156,6 +168,8 @@ class alignas(64) ExactElements {
   RecentPointers<Shell> shells_recent_;
   RoundingCounts counts_;
   std::shared_ptr<SharedFactors> shared_;
+  struct Prepared;
+  std::shared_ptr<Prepared> prepared_;
   bool fast_path_ = true;
 };
 

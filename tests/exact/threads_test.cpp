@@ -15,7 +15,7 @@
 namespace spme::exact {
 namespace {
 
-std::vector<std::uint64_t> all_elements(std::shared_ptr<ExactElements::SharedFactors> shared = nullptr) {
+std::vector<Orbit> test_orbits() {
   std::vector<Orbit> orbits;
   for (int n = 1; n <= 3; ++n) {
     for (int l = 0; 2 * (n - 1) + l <= 6; ++l) {
@@ -24,7 +24,11 @@ std::vector<std::uint64_t> all_elements(std::shared_ptr<ExactElements::SharedFac
       }
     }
   }
-  ExactElements exact(RoundingPaths::fast_then_slow, std::move(shared));
+  return orbits;
+}
+
+std::vector<std::uint64_t> all_elements(ExactElements& exact) {
+  const std::vector<Orbit> orbits = test_orbits();
   std::vector<std::uint64_t> bits;
   for (std::size_t i = 0; i < orbits.size(); ++i) {
     for (std::size_t k = 0; k <= i; ++k) {
@@ -37,6 +41,11 @@ std::vector<std::uint64_t> all_elements(std::shared_ptr<ExactElements::SharedFac
     }
   }
   return bits;
+}
+
+std::vector<std::uint64_t> all_elements(std::shared_ptr<ExactElements::SharedFactors> shared = nullptr) {
+  ExactElements exact(RoundingPaths::fast_then_slow, std::move(shared));
+  return all_elements(exact);
 }
 
 TEST(ExactElementsInThreads, SameBitsInEveryThread) {
@@ -62,6 +71,31 @@ TEST(ExactElementsInThreads, SharedFactorsGiveTheSameBits) {
   }
   results[2] = all_elements(shared);  // every factor there already
   for (const auto& r : results) EXPECT_EQ(r, expected);
+}
+
+// Objects whose factors lie in places they share (prepare), each filled by
+// whichever thread needs it first: three threads walking the same pairs at
+// once race for every place, and get the bits of an object alone.
+TEST(ExactElementsInThreads, PreparedPlacesGiveTheSameBits) {
+  const std::vector<std::uint64_t> expected = all_elements();
+  const auto shared = ExactElements::shared_factors();
+  std::vector<ExactElements> objects;
+  for (int k = 0; k < 3; ++k) objects.emplace_back(RoundingPaths::fast_then_slow, shared);
+  const std::vector<Orbit> orbits = test_orbits();
+  ExactElements::prepare(objects, orbits, true, true);
+  std::vector<std::vector<std::uint64_t>> results(objects.size());
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 0; k < objects.size(); ++k)
+      threads.emplace_back([&, k] { results[k] = all_elements(objects[k]); });
+  }
+  for (const auto& result : results) EXPECT_EQ(result, expected);
+  // Asked again for the same states, the places stay with what they hold;
+  // for other states they are made anew.
+  ExactElements::prepare(objects, orbits, true, true);
+  EXPECT_EQ(all_elements(objects[0]), expected);
+  ExactElements::prepare(objects, std::span<const Orbit>(orbits).first(5), true, true);
+  EXPECT_EQ(all_elements(objects[1]), expected);
 }
 
 }  // namespace
