@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "elements/block_walk.hpp"
@@ -29,7 +30,7 @@ struct Plan {
   PairRequest pair;  // every block a listed operator needs, and the flags
   std::array<double, batch_operator_count> thresholds{};
   std::vector<PreparedOrbit> prepared;
-  std::optional<OrbitIndex> index;  // none: every pair of the lower triangle
+  std::shared_ptr<const OrbitIndex> index;  // none: every pair of the lower triangle
   int row_blocks = 0;
   int threads = 1;
   // The outputs, the listed operators in vocabulary order, and the output
@@ -72,7 +73,8 @@ Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, Pai
     for (const Orbit& orbit : orbits) exact::require_physical(orbit);
   }
   const bool exact_rules = exact_values || selection_rules_hold(orbits);
-  if (walk == PairWalk::selection_rules && exact_rules) plan.index.emplace(orbits);
+  if (walk == PairWalk::selection_rules && exact_rules)
+    plan.index = request.remembered ? request.remembered->index(orbits) : std::make_shared<const OrbitIndex>(orbits);
 
   const int n = static_cast<int>(orbits.size());
   plan.row_blocks = (n + rows_per_block - 1) / rows_per_block;

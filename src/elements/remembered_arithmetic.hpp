@@ -6,8 +6,10 @@
 // operators in several passes. Values never depend on what is remembered.
 
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "elements/orbit_index.hpp"
 #include "exact/exact_elements.hpp"
 #include "exact/standard_elements.hpp"
 
@@ -26,6 +28,15 @@ class RememberedArithmetic {
     }
     return batch_;
   }
+  // The index of a set's orbits, built once for every pass over the same
+  // set (the same orbits in the same place).
+  std::shared_ptr<const OrbitIndex> index(std::span<const Orbit> orbits) {
+    if (!index_ || index_orbits_.data() != orbits.data() || index_orbits_.size() != orbits.size()) {
+      index_ = std::make_shared<const OrbitIndex>(orbits);
+      index_orbits_ = orbits;
+    }
+    return index_;
+  }
   std::vector<exact::StandardElements>& standard(int threads) {
     if (static_cast<int>(standard_.size()) != threads)
       standard_ = std::vector<exact::StandardElements>(static_cast<std::size_t>(threads));
@@ -35,6 +46,8 @@ class RememberedArithmetic {
  private:
   std::vector<exact::ExactElements> batch_;
   std::vector<exact::StandardElements> standard_;
+  std::shared_ptr<const OrbitIndex> index_;
+  std::span<const Orbit> index_orbits_;
 };
 
 }  // namespace spme
