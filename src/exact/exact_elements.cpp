@@ -40,9 +40,6 @@ std::uint64_t bits16(int x) { return static_cast<std::uint64_t>(x) & 0xffff; }
 // than 2^-98.
 constexpr double product_error = 0x1p-98;
 
-// Stands for a coupling whose square did not fit in machine integers.
-const SquaredCoupling unfit_coupling{2, 0, 0};
-
 // The place of an operator among the five values of its block.
 constexpr int slot_of(BatchOperator op) {
   switch (op) {
@@ -293,6 +290,7 @@ std::optional<ExactElements::Angular> ExactElements::fast_angular(const Orbit& r
   const int two_m_column = 2 * column.mh - 1;
   Angular a;
   // The reduced part: <j 1/2 j' -1/2 | 2 0> sqrt(jh jh' / 20), squared.
+  // (The same for every pair of two j: remembered.)
   const std::optional<SquaredCoupling>& reduced_coupling = coefficient_square(two_j_row, 1, two_j_column, -1, 4, 0);
   if (!reduced_coupling) return std::nullopt;
   if (reduced_coupling->sign == 0) return a;
@@ -346,18 +344,21 @@ std::optional<ExactElements::Angular> ExactElements::fast_angular(const Orbit& r
   const int d_sign = is_odd(column.jh) ? -1 : 1;           // (-1)^jh'
   for (int mu = 0; mu <= 2; ++mu) {
     const int two_mu = 2 * mu;
-    // <j m1 j' m2 | 2 mu>, zero unless m1 + m2 = mu.
-    const auto coupling = [&](int two_m1, int two_m2) -> const SquaredCoupling* {
+    // <j m1 j' m2 | 2 mu>, none unless m1 + m2 = mu.
+    std::optional<SquaredCoupling> squares[4];
+    bool unfit = false;
+    const auto coupling = [&](int two_m1, int two_m2,
+                              std::optional<SquaredCoupling>& square) -> const SquaredCoupling* {
       if (two_m1 + two_m2 != two_mu) return nullptr;
-      const auto& square = coefficient_square(two_j_row, two_m1, two_j_column, two_m2, 4, two_mu);
-      return square ? &*square : &unfit_coupling;
+      square = clebsch_gordan_square(two_j_row, two_m1, two_j_column, two_m2, 4, two_mu);
+      unfit = unfit || !square;
+      return square ? &*square : nullptr;
     };
-    const SquaredCoupling* ca = coupling(two_m_row, -two_m_column);
-    const SquaredCoupling* b = coupling(-two_m_row, two_m_column);
-    const SquaredCoupling* c = coupling(-two_m_row, -two_m_column);
-    const SquaredCoupling* d = coupling(two_m_row, two_m_column);
-    for (const SquaredCoupling* x : {ca, b, c, d})
-      if (x == &unfit_coupling) return std::nullopt;
+    const SquaredCoupling* ca = coupling(two_m_row, -two_m_column, squares[0]);
+    const SquaredCoupling* b = coupling(-two_m_row, two_m_column, squares[1]);
+    const SquaredCoupling* c = coupling(-two_m_row, -two_m_column, squares[2]);
+    const SquaredCoupling* d = coupling(two_m_row, two_m_column, squares[3]);
+    if (unfit) return std::nullopt;
     if (!set_part(mu, {{ca, 1}, {b, b_sign}, {c, c_sign}, {d, d_sign}}, column_sign)) return std::nullopt;
     if (mu > 0 && !set_part(2 + mu, {{b, b_sign}, {ca, -1}, {c, -c_sign}, {d, d_sign}}, 1)) return std::nullopt;
   }

@@ -125,6 +125,8 @@ class alignas(64) ExactElements {
   // 2^-101 of the exact parts, as the slow angular_values would give them
   // to 2^-100); nothing when a square does not fit.
   std::optional<Angular> fast_angular(const Orbit& row, const Orbit& column);
+  // A coupling square remembered: those of the spin and the reduced
+  // quadrupole coupling, which many pairs share.
   const std::optional<SquaredCoupling>& coefficient_square(int two_j1, int two_m1, int two_j2, int two_m2, int two_j,
                                                            int two_m);
   const Surd& reduced(int jh_row, int jh_column);
