@@ -91,6 +91,7 @@ void CsvWriter::start(std::span<const ComputedOperator> outputs, int slots) {
   }
   // The buffers of earlier passes are kept, with their memory.
   texts_.resize(static_cast<std::size_t>(std::max(1, slots)));
+  magnitudes_.resize(texts_.size());
   for (std::vector<TextBuffer>& texts : texts_) texts.resize(outputs.size());
   for (std::size_t k = 1; k < outputs.size(); ++k)
     waiting_.emplace_back(target_.scratch, target_.output, spill_budget_);
@@ -107,7 +108,7 @@ void CsvWriter::prepare(int slot, BlockElements& block) {
   std::vector<TextBuffer>& texts = texts_[static_cast<std::size_t>(slot)];
   for (std::size_t k = 0; k < block.size(); ++k) {
     texts[k].clear();
-    append_csv_lines(texts[k], prefixes_[k], block[k]);
+    append_csv_lines(texts[k], prefixes_[k], block[k], magnitudes_[static_cast<std::size_t>(slot)]);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "output/element_writer.hpp"
 #include "support/spill_file.hpp"
+#include "text/csv_line.hpp"
 #include "text/text_buffer.hpp"
 
 namespace spme {
@@ -53,6 +54,7 @@ class CsvWriter final : public ElementWriter {
   int set_ = 0;
   std::vector<std::string> prefixes_;           // "set,label," or "set,label,mu," per output
   std::vector<std::vector<TextBuffer>> texts_;  // per slot, per output: the block's lines
+  std::vector<MagnitudeTexts> magnitudes_;      // per slot
   std::vector<SpillFile> waiting_;              // the lines of outputs 1.. (output 0 goes straight on)
 };
 

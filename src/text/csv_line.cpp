@@ -16,37 +16,33 @@ constexpr std::size_t line_limit = integer_limit + 1 + integer_limit + 1 + short
 
 char* write_integer(char* at, int value) { return std::to_chars(at, at + integer_limit, value).ptr; }
 
-// The texts of the magnitudes a thread rendered last, by a hash of their
-// bits: a pure cache, one per thread. The elements of a block repeat their
-// magnitudes from one operator to the next (|Y3| = |Y1| and |Y4| = |Y2| for
-// every pair of the batch run's half-basis), and the shortest text of -x is
-// "-" followed by that of x.
-struct MagnitudeText {
-  std::uint64_t bits;
-  std::uint8_t size;  // 0: nothing held
-  char text[shortest_text_limit];
-};
-constexpr int magnitude_text_bits = 11;
-thread_local MagnitudeText magnitude_texts[std::size_t{1} << magnitude_text_bits];
-
-// shortest_text(value) at `at`; returns its end.
-char* write_value(char* at, double value) {
+// shortest_text(value) at `at`, the magnitude's text taken from `texts`
+// where it is held; returns its end. The text of -x is "-" followed by that
+// of x.
+char* write_value(char* at, double value, MagnitudeTexts& texts) {
   const double magnitude = std::fabs(value);
   if (!std::isfinite(value) || magnitude == 0.0) return write_shortest_text(at, value);
   if (value < 0) *at++ = '-';
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  MagnitudeText& held = magnitude_texts[(bits * 0x9E3779B97F4A7C15u) >> (64 - magnitude_text_bits)];
-  if (held.size == 0 || held.bits != bits) {
-    held.bits = bits;
-    held.size = static_cast<std::uint8_t>(write_shortest_text(held.text, magnitude) - held.text);
-  }
-  std::memcpy(at, held.text, held.size);
-  return at + held.size;
+  const std::string_view text = texts.of(magnitude);
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
 }  // namespace
 
-void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const Entry> elements) {
+std::string_view MagnitudeTexts::of(double magnitude) {
+  if (held_.empty()) held_.resize(std::size_t{1} << index_bits);
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  Held& held = held_[(bits * 0x9E3779B97F4A7C15u) >> (64 - index_bits)];
+  if (held.size == 0 || held.bits != bits) {
+    held.bits = bits;
+    held.size = static_cast<std::uint8_t>(write_shortest_text(held.text, magnitude) - held.text);
+  }
+  return {held.text, held.size};
+}
+
+void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const Entry> elements,
+                      MagnitudeTexts& magnitudes) {
   if (elements.empty()) return;
   // The short texts are copied in pieces of a fixed size (one or two moves,
   // no call), which may write past their end into the room of the line:
@@ -84,7 +80,7 @@ void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const
     *at++ = ',';
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
     if (value_size == 0 || bits != value_bits) {
-      value_size = static_cast<std::size_t>(write_value(value_text, x.value) - value_text);
+      value_size = static_cast<std::size_t>(write_value(value_text, x.value, magnitudes) - value_text);
       value_bits = bits;
     }
     std::memcpy(at, value_text, piece);

@@ -3,9 +3,11 @@
 // write under the header "set,operator,row,column,value".
 
 #include <charconv>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/listing.hpp"
 #include "text/number_text.hpp"
@@ -40,12 +42,34 @@ inline void append_csv_element(std::string& out, int set, std::string_view label
   out.push_back('\n');
 }
 
+// The shortest texts of the magnitudes rendered last, by a hash of their
+// bits (a small cache; a magnitude that collides with another is worked out
+// again). The elements of a block repeat their magnitudes from one operator
+// to the next: |Y3| = |Y1| and |Y4| = |Y2| for every pair of the batch run's
+// half-basis.
+class MagnitudeTexts {
+ public:
+  // shortest_text(magnitude) of a finite magnitude > 0; valid until the
+  // next call.
+  std::string_view of(double magnitude);
+
+ private:
+  static constexpr int index_bits = 11;
+  struct Held {
+    std::uint64_t bits = 0;
+    std::uint8_t size = 0;  // 0: nothing held
+    char text[shortest_text_limit] = {};
+  };
+  std::vector<Held> held_;  // made at the first use
+};
+
 // The lines "PREFIXrow,column,value\n" of `elements`, appended to `text`;
 // PREFIX is "set,operator," (or "set,operator,mu,"). The same bytes as
 // append_csv_element, written for speed: a large output is mostly these
 // lines. A value's text is worked out again only when it differs from the
 // element before (the r^2 elements of a row repeat from column to column
-// within a shell).
-void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const Entry> elements);
+// within a shell) and its magnitude is not in `magnitudes`.
+void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const Entry> elements,
+                      MagnitudeTexts& magnitudes);
 
 }  // namespace spme

@@ -34,7 +34,8 @@ std::string plain(std::string_view prefix, const std::vector<Entry>& elements) {
 
 std::string fast(std::string_view prefix, const std::vector<Entry>& elements) {
   TextBuffer text;
-  append_csv_lines(text, prefix, elements);
+  MagnitudeTexts magnitudes;
+  append_csv_lines(text, prefix, elements, magnitudes);
   return std::string(text.view());
 }
 
