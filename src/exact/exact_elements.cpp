@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <mutex>
@@ -39,6 +40,35 @@ std::uint64_t bits16(int x) { return static_cast<std::uint64_t>(x) & 0xffff; }
 // the product within 2^-102 of the product of the factors: together less
 // than 2^-98.
 constexpr double product_error = 0x1p-98;
+
+// The double nearest to s1 sqrt(n1 / d1) - s2 sqrt(n2 / d2) (two signed
+// squares of different magnitude, so the difference is not zero) when a
+// double-double approximation decides it. Each root is within 2^-103 of its
+// value (root_of_ratio); a - b is taken with the high parts' difference
+// exact (two-sum) and the rest within 3 u^2 (|a| + |b|), u = 2^-53: all
+// together within 2^-102 (|a| + |b|) of the exact difference, which relative
+// to it is the bound below (its own few roundings covered by the widening
+// of nearest_if_certain).
+std::optional<double> nearest_difference_of_roots(const SquaredCoupling& x, const SquaredCoupling& y) {
+  if (x.numerator > ratio_root_limit || x.denominator > ratio_root_limit || y.numerator > ratio_root_limit ||
+      y.denominator > ratio_root_limit)
+    return std::nullopt;
+  DoubleDouble a = root_of_ratio(x.numerator, x.denominator);
+  DoubleDouble b = root_of_ratio(y.numerator, y.denominator);
+  if (x.sign < 0) a = {-a.hi, -a.lo};
+  if (y.sign < 0) b = {-b.hi, -b.lo};
+  const auto two_sum = [](double p, double q) {
+    const double sum = p + q;
+    const double q_part = sum - p;
+    return DoubleDouble{sum, (p - (sum - q_part)) + (q - q_part)};
+  };
+  const DoubleDouble high = two_sum(a.hi, -b.hi);
+  const DoubleDouble difference = two_sum(high.hi, high.lo + (a.lo - b.lo));
+  if (difference.hi == 0.0) return std::nullopt;
+  const double bound = 0x1p-102 * (std::abs(a.hi) + std::abs(b.hi)) / std::abs(difference.hi) * (1.0 + 0x1p-50);
+  if (!(bound < 0x1p-60)) return std::nullopt;
+  return nearest_if_certain(difference, bound);
+}
 
 // The place of an operator among the five values of its block.
 constexpr int slot_of(BatchOperator op) {
@@ -590,6 +620,7 @@ ExactElements::Shell ExactElements::rounded_shell(const Orbit& row, const Orbit&
   const SquaredCoupling zero{};
 
   std::optional<SquaredCoupling> values[5] = {zero, zero, zero, zero, zero};
+  std::optional<double> sz_decided;  // Sz of two terms, decided without a square
   if (row.jh == column.jh) {
     if (column.mh == row.mh + 1) {
       const long long a = static_cast<long long>(column.jh) + column.mh - 1;
@@ -639,6 +670,7 @@ ExactElements::Shell ExactElements::rounded_shell(const Orbit& row, const Orbit&
                 coefficient_square(1, -1, two_l, two_m_row + 1, two_j_column, two_m_row));
     // t = up - down as one term, where it is one.
     std::optional<SquaredCoupling> t;
+    const int sz_sign = sign(static_cast<long long>(l) - column.mh);
     if (up && down) {
       if (down->sign == 0) {
         t = up;
@@ -648,20 +680,26 @@ ExactElements::Shell ExactElements::rounded_shell(const Orbit& row, const Orbit&
         const int k = up->sign - down->sign;  // -2, 0 or 2
         t = k == 0 ? zero
                    : product(SquaredCoupling{k > 0 ? 1 : -1, 4, 1}, SquaredCoupling{1, up->numerator, up->denominator});
+      } else if (fast_path_) {
+        // Two roots of different squares (j and j' apart): their
+        // difference rounded from double-double, where the bound decides.
+        // Sz = t (-1)^(l - mh') / 2, and rounding commutes with the sign and
+        // the halving.
+        if (const std::optional<double> d = nearest_difference_of_roots(*up, *down)) sz_decided = *d * 0.5 * sz_sign;
       }
     }
-    values[4] = product(signed_by(t, sign(static_cast<long long>(l) - column.mh)), half);
+    values[4] = product(signed_by(t, sz_sign), half);
   }
 
   double rounded[5];
   bool all_decided = true;
   for (int k = 0; k < 5; ++k) {
-    const std::optional<double> decided = round_if_certain(values[k]);
+    const std::optional<double> decided = k == 4 && sz_decided ? sz_decided : round_if_certain(values[k]);
     all_decided = all_decided && decided.has_value();
     rounded[k] = decided.value_or(0.0);
   }
   if (all_decided) {
-    for (const auto& v : values) counts_.fast += v->sign != 0;
+    for (int k = 0; k < 5; ++k) counts_.fast += (k == 4 && sz_decided) || values[k]->sign != 0 ? 1u : 0u;
   } else {
     // From the exact values, every element (the counts as round gives them).
     const ShellValues exact = shell_values(row, column);
