@@ -6,72 +6,9 @@
 
 #include "core/parity.hpp"
 #include "core/racah.hpp"
+#include "exact/prime_exponents.hpp"
 
 namespace spme::exact {
-
-namespace {
-
-// GCC's and Clang's 128-bit integers (an extension of the language).
-__extension__ using Wide = unsigned __int128;
-
-// The primes below `prime_limit`: every factorial argument of a coupling
-// this takes on is below it (larger ones are left to the general code).
-constexpr int prime_limit = 1024;
-
-struct Primes {
-  std::array<int, 172> values{};  // there are 172 primes below 1024
-  int count = 0;
-  constexpr Primes() {
-    for (int n = 2; n < prime_limit; ++n) {
-      bool prime = true;
-      for (int d = 2; d * d <= n; ++d)
-        if (n % d == 0) prime = false;
-      if (prime) values[static_cast<std::size_t>(count++)] = n;
-    }
-  }
-};
-constexpr Primes primes{};
-static_assert(primes.count == 172);
-
-// A rational kept as the exponents of the primes below prime_limit.
-class Exponents {
- public:
-  // Multiplies by (n!)^times, n < prime_limit (Legendre's formula).
-  void factorial(int n, int times) {
-    for (int k = 0; k < primes.count; ++k) {
-      const int p = primes.values[static_cast<std::size_t>(k)];
-      if (p > n) break;
-      int e = 0;
-      for (int q = n / p; q > 0; q /= p) e += q;
-      exponents_[static_cast<std::size_t>(k)] += e * times;
-    }
-  }
-  // Multiplies by n^times, 1 <= n < prime_limit^2 (then n's prime factors
-  // are all below prime_limit, or n itself is one above: refused).
-  bool integer(std::uint64_t n, int times) {
-    for (int k = 0; k < primes.count && n > 1; ++k) {
-      const auto p = static_cast<std::uint64_t>(primes.values[static_cast<std::size_t>(k)]);
-      while (n % p == 0) {
-        n /= p;
-        exponents_[static_cast<std::size_t>(k)] += times;
-      }
-    }
-    return n == 1;
-  }
-  int operator[](int k) const { return exponents_[static_cast<std::size_t>(k)]; }
-
- private:
-  std::array<int, 172> exponents_{};
-};
-
-// a * b, or nothing when it overflows 128 bits.
-std::optional<Wide> times(Wide a, Wide b) {
-  Wide product = 0;
-  if (__builtin_mul_overflow(a, b, &product)) return std::nullopt;
-  return product;
-}
-
-}  // namespace
 
 std::optional<SquaredCoupling> clebsch_gordan_square(int two_j1, int two_m1, int two_j2, int two_m2, int two_j,
                                                      int two_m) {
@@ -137,7 +74,7 @@ std::optional<SquaredCoupling> clebsch_gordan_square(int two_j1, int two_m1, int
   // The square: (2j + 1) (j1 + j2 - j)! (j1 - j2 + j)! (j2 + j - j1)! /
   // (j1 + j2 + j + 1)! times the six projection factorials, over the
   // square of the first term's six factorials and of g(last), times sum^2.
-  Exponents e;
+  PrimeExponents e;
   if (!e.integer(static_cast<std::uint64_t>(two_j + 1), 1)) return std::nullopt;
   e.factorial(a.j1_plus_j2_minus_j, 1);
   e.factorial(a.j1_minus_j2_plus_j, 1);
@@ -151,34 +88,13 @@ std::optional<SquaredCoupling> clebsch_gordan_square(int two_j1, int two_m1, int
     for (int i = 3; i < 6; ++i)
       if (!e.integer(static_cast<std::uint64_t>(first[static_cast<std::size_t>(i)] + t), -2)) return std::nullopt;
 
-  // sum^2 times the primes of positive exponent, over the others; a prime
-  // of the denominator that divides the sum is cancelled first.
+  // sum^2 times the rational of the exponents. No factorial argument or
+  // factor of g(last) exceeds j1 + j2 + j + 1.
   const auto sum_squared = times(sum, sum);
   if (!sum_squared) return std::nullopt;
-  Wide numerator = *sum_squared;
-  Wide denominator = 1;
-  // No factorial argument or factor of g(last) exceeds j1 + j2 + j + 1.
-  for (int k = 0; k < primes.count && primes.values[static_cast<std::size_t>(k)] <= a.j_sum + 1; ++k) {
-    const auto p = static_cast<Wide>(primes.values[static_cast<std::size_t>(k)]);
-    int exponent = e[k];
-    while (exponent < 0 && numerator % p == 0) {
-      numerator /= p;
-      ++exponent;
-    }
-    for (; exponent > 0; --exponent) {
-      const auto grown = times(numerator, p);
-      if (!grown) return std::nullopt;
-      numerator = *grown;
-    }
-    for (; exponent < 0; ++exponent) {
-      const auto grown = times(denominator, p);
-      if (!grown) return std::nullopt;
-      denominator = *grown;
-    }
-  }
-  constexpr Wide limit = Wide{1} << 64;
-  if (numerator >= limit || denominator >= limit) return std::nullopt;
-  return SquaredCoupling{sign, static_cast<std::uint64_t>(numerator), static_cast<std::uint64_t>(denominator)};
+  const auto ratio = e.times_square(*sum_squared, a.j_sum + 1);
+  if (!ratio) return std::nullopt;
+  return SquaredCoupling{sign, ratio->numerator, ratio->denominator};
 }
 
 std::optional<SquaredCoupling> operator*(const SquaredCoupling& x, const SquaredCoupling& y) {

@@ -12,6 +12,7 @@
 #include "core/parity.hpp"
 #include "exact/clebsch_gordan.hpp"
 #include "exact/radial.hpp"
+#include "exact/radial_square.hpp"
 #include "exact/ratio_root.hpp"
 #include "support/remembered.hpp"
 
@@ -242,16 +243,39 @@ double ExactElements::round(const ExactNumber& x) {
   return nearest_double(x);
 }
 
+ExactNumber ExactElements::exact_radial(const Orbit& row, const Orbit& column) {
+  return {radial_r2(row.n - 1, row.l, column.n - 1, column.l), 0};
+}
+
 const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit& column) {
   const int n1 = row.n - 1;
   const int n2 = column.n - 1;
   const std::uint64_t key = bits16(n1) << 48 | bits16(row.l) << 32 | bits16(n2) << 16 | bits16(column.l);
   return find_or_make(radials_recent_, radials_, radials_seen_, &SharedFactors::radials, key, [&] {
     Radial r;
-    r.value.sum = radial_r2(n1, row.l, n2, column.l);
-    if (!r.value.sum.is_zero()) {
-      r.over_root_pi = approximate({r.value.sum, 1});
-      r.rounded = round(r.value);
+    // The integral as sign sqrt(n / d) in machine integers: its root and
+    // its quotient by sqrt(pi) (within 2^-103 + 2^-108 + 2^-102, below
+    // 2^-100) in double-double.
+    const std::optional<SquaredCoupling> square = radial_r2_square(n1, row.l, n2, column.l);
+    if (square && square->numerator <= ratio_root_limit && square->denominator <= ratio_root_limit) {
+      if (square->sign == 0) return r;
+      r.zero = false;
+      const DoubleDouble root = root_of_ratio(square->numerator, square->denominator);
+      r.over_root_pi = multiply(root, inverse_root_pi);
+      if (const std::optional<double> decided =
+              fast_path_ ? nearest_if_certain(root, ratio_root_error) : std::nullopt) {
+        ++counts_.fast;
+        r.rounded = square->sign < 0 ? -*decided : *decided;
+      } else {
+        r.rounded = round(exact_radial(row, column));
+      }
+      return r;
+    }
+    const ExactNumber value = exact_radial(row, column);
+    if (!value.sum.is_zero()) {
+      r.zero = false;
+      r.over_root_pi = approximate({value.sum, 1});
+      r.rounded = round(value);
     }
     return r;
   });
@@ -764,9 +788,9 @@ ExactElements::ShellValues ExactElements::shell_values(const Orbit& row, const O
   return s;
 }
 
-ExactNumber ExactElements::quadrupole_value(const Radial& r, const AngularValues& a, int k) {
+ExactNumber ExactElements::quadrupole_value(const Orbit& row, const Orbit& column, const AngularValues& a, int k) {
   // The geometric factor's 1/sqrt(pi), left out of both factors.
-  return {r.value.sum * a.value[k].sum, 1};
+  return {exact_radial(row, column).sum * a.value[k].sum, 1};
 }
 
 double ExactElements::round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k) {
@@ -777,14 +801,14 @@ double ExactElements::round_product(const Radial& r, const Angular& a, const Orb
     }
   }
   ++counts_.slow;
-  return nearest_double(quadrupole_value(r, angular_values(row, column), k));
+  return nearest_double(quadrupole_value(row, column, angular_values(row, column), k));
 }
 
 QuadrupoleElements ExactElements::quadrupole(const Orbit& row, const Orbit& column, bool radial_phase) {
   require_physical(row);
   require_physical(column);
   const Radial& r = radial(row, column);
-  if (r.value.sum.is_zero()) return {};
+  if (r.zero) return {};
   // No coupling of the two projections to a component mu = 0, 1, 2, or of
   // the two j to rank 2: every element is zero.
   const int m_difference = std::abs(row.mh - column.mh);
@@ -820,7 +844,7 @@ double ExactElements::r_squared(const Orbit& row, const Orbit& column, bool radi
   require_physical(row);
   require_physical(column);
   const Radial& r = radial(row, column);
-  if (r.value.sum.is_zero()) return 0.0;
+  if (r.zero) return 0.0;
   ++counts_.elements;
   return radial_phase ? r.rounded * parity_sign(static_cast<long long>(row.n) + column.n) : r.rounded;
 }
@@ -848,12 +872,12 @@ ExactNumber ExactElements::exact(BatchOperator op, const Orbit& row, const Orbit
     case BatchOperator::y3:
     case BatchOperator::y4: {
       const int k = slot_of(op);
-      ExactNumber x = quadrupole_value(radial(row, column), angular_values(row, column), k);
+      ExactNumber x = quadrupole_value(row, column, angular_values(row, column), k);
       x.sum *= k < 3 ? phase : phase * sign_of(column.l);
       return x;
     }
     case BatchOperator::r: {
-      ExactNumber x = radial(row, column).value;
+      ExactNumber x = exact_radial(row, column);
       x.sum *= phase;
       return x;
     }

@@ -82,9 +82,11 @@ class alignas(64) ExactElements {
   const RoundingCounts& counts() const { return counts_; }
 
  private:
+  // The r^2 radial integral of a pair of shells (its exact value is worked
+  // out again, by exact_radial, on the rare slow path).
   struct Radial {
-    ExactNumber value;
-    DoubleDouble over_root_pi;  // value / sqrt(pi): the quadrupole elements' factor
+    bool zero = true;
+    DoubleDouble over_root_pi;  // value / sqrt(pi) within 2^-100: the quadrupole elements' factor
     double rounded = 0.0;
   };
   // y0, y1, y2 (first combination, with the column sign -(-1)^mh) and y3,
@@ -116,6 +118,7 @@ class alignas(64) ExactElements {
 
   const Surd& coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, int two_m);
   const Radial& radial(const Orbit& row, const Orbit& column);
+  static ExactNumber exact_radial(const Orbit& row, const Orbit& column);
   const Angular& angular(const Orbit& row, const Orbit& column);
   // The angular part worked out afresh (no table asked).
   Angular make_angular(const Orbit& row, const Orbit& column);
@@ -152,7 +155,7 @@ class alignas(64) ExactElements {
                                       std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
                                       std::uint64_t key, Make&& make);
   double round(const ExactNumber& x);
-  static ExactNumber quadrupole_value(const Radial& r, const AngularValues& a, int k);
+  static ExactNumber quadrupole_value(const Orbit& row, const Orbit& column, const AngularValues& a, int k);
   double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);
 
   std::unordered_map<CoefficientKey, Surd, CoefficientHash> coefficients_;

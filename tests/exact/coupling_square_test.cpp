@@ -11,12 +11,16 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "exact/clebsch_gordan.hpp"
 #include "exact/coupling_square.hpp"
 #include "exact/exact_elements.hpp"
+#include "exact/radial.hpp"
+#include "exact/radial_square.hpp"
 #include "exact/ratio_root.hpp"
+#include "mpfr_reference.hpp"
 
 namespace spme::exact {
 namespace {
@@ -88,6 +92,39 @@ TEST(CouplingSquare, RefusesWhatMayNotFit) {
   }
 }
 
+// The r^2 radial integrals as sign and square against the general exact
+// integral (radial_r2, GMP) squared: every pair of N <= 60 and of the
+// shells N = 98..100 within the rule (|l - l'| <= 2, |N - N'| <= 2), and
+// the zeros beyond it (opposite parity, too far apart).
+TEST(RadialSquare, EqualsTheGeneralIntegral) {
+  const auto check = [](int n1, int l1, int n2, int l2) {
+    const std::optional<SquaredCoupling> fast = radial_r2_square(n1, l1, n2, l2);
+    ASSERT_TRUE(fast) << n1 << ' ' << l1 << ' ' << n2 << ' ' << l2 << ": did not fit";
+    const Surd general = radial_r2(n1, l1, n2, l2);
+    if (general.is_zero()) {
+      EXPECT_EQ(fast->sign, 0) << n1 << ' ' << l1 << ' ' << n2 << ' ' << l2;
+      return;
+    }
+    ASSERT_EQ(general.terms().size(), 1u);
+    const SurdTerm& term = general.terms().front();
+    const mpq_class square = term.coefficient * term.coefficient * mpq_class(term.radicand);
+    EXPECT_EQ(fast->sign, sgn(term.coefficient)) << n1 << ' ' << l1 << ' ' << n2 << ' ' << l2;
+    EXPECT_EQ(mpz_class(fast->numerator), square.get_num()) << n1 << ' ' << l1 << ' ' << n2 << ' ' << l2;
+    EXPECT_EQ(mpz_class(fast->denominator), square.get_den()) << n1 << ' ' << l1 << ' ' << n2 << ' ' << l2;
+  };
+  for (int quanta = 0; quanta <= 100; ++quanta) {
+    if (quanta > 60 && quanta < 98) continue;
+    for (int l1 = quanta % 2; l1 <= quanta; l1 += 2)
+      for (int l2 = std::max(0, l1 - 3); l2 <= l1 + 3; ++l2)
+        for (int quanta2 = std::max(l2, quanta - 4); quanta2 <= quanta + 4; ++quanta2) {
+          if ((quanta2 - l2) % 2 != 0) continue;
+          check((quanta - l1) / 2, l1, (quanta2 - l2) / 2, l2);
+          if (HasFatalFailure()) return;
+        }
+  }
+  EXPECT_THROW(radial_r2_square(-1, 0, 0, 0), std::domain_error);
+}
+
 // hi + lo = sqrt(n / d)(1 + e) with |e| <= ratio_root_error: in exact
 // rationals, (hi + lo)^2 d - n = n (2e + e^2), so |(hi + lo)^2 d - n| <=
 // n (2 ratio_root_error + ratio_root_error^2).
@@ -95,18 +132,39 @@ void expect_within_bound(std::uint64_t n, std::uint64_t d) {
   const DoubleDouble r = root_of_ratio(n, d);
   const mpq_class v = mpq_class(r.hi) + mpq_class(r.lo);
   const mpq_class miss = abs(v * v * mpq_class(mpz_class(d)) - mpq_class(mpz_class(n)));
-  const mpq_class bound = mpq_class(mpz_class(n)) * (2 * mpq_class(ratio_root_error) +
-                                                     mpq_class(ratio_root_error) * mpq_class(ratio_root_error));
+  const mpq_class bound = mpq_class(mpz_class(n)) *
+                          (2 * mpq_class(ratio_root_error) + mpq_class(ratio_root_error) * mpq_class(ratio_root_error));
   EXPECT_LE(miss, bound) << n << " / " << d;
   // Normalised: lo at most half an ulp of hi.
   EXPECT_LE(std::abs(r.lo), std::abs(std::nextafter(r.hi, 2 * r.hi) - r.hi) / 2) << n << " / " << d;
 }
 
+// The double-double 1/sqrt(pi) of the radial factors, within 2^-108 of
+// MPFR's at 400 bits.
+TEST(RatioRoot, InverseRootOfPi) {
+  SPME_REQUIRE_MPFR();
+#ifdef SPME_HAVE_MPFR
+  mpfr_t exact;
+  mpfr_t approximation;
+  mpfr_t miss;
+  mpfr_inits2(400, exact, approximation, miss, static_cast<mpfr_ptr>(nullptr));
+  mpfr_const_pi(exact, MPFR_RNDN);
+  mpfr_rec_sqrt(exact, exact, MPFR_RNDN);
+  mpfr_set_d(approximation, inverse_root_pi.hi, MPFR_RNDN);
+  mpfr_add_d(approximation, approximation, inverse_root_pi.lo, MPFR_RNDN);
+  mpfr_sub(miss, approximation, exact, MPFR_RNDN);
+  mpfr_div(miss, miss, exact, MPFR_RNDN);
+  EXPECT_LE(std::abs(mpfr_get_d(miss, MPFR_RNDN)), 0x1p-108);
+  EXPECT_EQ(inverse_root_pi.hi, mpfr_get_d(exact, MPFR_RNDN)) << "hi is the nearest double";
+  mpfr_clears(exact, approximation, miss, static_cast<mpfr_ptr>(nullptr));
+#endif
+}
+
 TEST(RatioRoot, WithinItsBound) {
   const std::uint64_t top = ratio_root_limit;
   const std::vector<std::pair<std::uint64_t, std::uint64_t>> edges = {
-      {1, 1}, {2, 1}, {1, 2}, {3, 5}, {4, 9}, {top, 1}, {1, top}, {top - 1, top}, {top, top - 1},
-      {top - 1, 3}, {1, 3}, {2, 3}, {7, 20}, {49, 100}, {100, 49}};
+      {1, 1},         {2, 1},       {1, 2}, {3, 5}, {4, 9},  {top, 1},  {1, top}, {top - 1, top},
+      {top, top - 1}, {top - 1, 3}, {1, 3}, {2, 3}, {7, 20}, {49, 100}, {100, 49}};
   for (const auto& [n, d] : edges) expect_within_bound(n, d);
   std::mt19937_64 random(13);
   for (int k = 0; k < 20000; ++k) {
