@@ -101,8 +101,38 @@ void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const Pair
 
 // Step 2, for one block of rows first_row..last_row - 1 (from 0): the pairs
 // of each row in the arithmetic of the calling thread.
+// Step 2 for a pass of r^2 alone (most of the elements of a large output):
+// the row's columns straight from the index, one value per column shell.
+template <class Arithmetic>
+void walk_r_squared_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last_row, BlockElements& lists) {
+  constexpr auto r = index_of(BatchOperator::r);
+  std::vector<Entry>& list = lists[plan.output_of_operator[r]];
+  const double threshold = plan.thresholds[r];
+  PairRequest pair = plan.pair;
+  pair.blocks = block_bit(Block::r_squared);
+  for (int i = first_row; i < last_row; ++i) {
+    const PreparedOrbit& row = plan.prepared[static_cast<std::size_t>(i)];
+    int shell = -1;
+    double value = 0.0;
+    bool kept = false;
+    for (const int column : plan.index->near_columns(i)) {
+      if (column > i) break;
+      if (const int s = plan.index->shell_of(column); s != shell) {
+        shell = s;
+        value = pair_values(arithmetic, row, plan.prepared[static_cast<std::size_t>(column)], pair)[r];
+        kept = is_kept(value, threshold);
+      }
+      if (kept) list.push_back({i + 1, column + 1, value});
+    }
+  }
+}
+
 template <class Arithmetic>
 void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last_row, BlockElements& lists) {
+  if (plan.index && plan.pair.blocks == block_bit(Block::r_squared)) {
+    walk_r_squared_rows(plan, arithmetic, first_row, last_row, lists);
+    return;
+  }
   std::vector<Candidate> columns;
   for (int i = first_row; i < last_row; ++i) {
     const PreparedOrbit& row = plan.prepared[static_cast<std::size_t>(i)];

@@ -47,11 +47,15 @@ OrbitIndex::OrbitIndex(std::span<const Orbit> orbits) : orbits_(orbits), shell_o
         if ((n_quanta - l) % 2 != 0) continue;
         const auto found = shell_number.find(shell_key((n_quanta - l) / 2 + 1, l));
         if (found == shell_number.end()) continue;
+        // Each shell's positions are in order: merged in as they come
+        // (a shell of a set in the usual order follows the one before,
+        // and the merge does nothing).
         const std::vector<int>& positions = own_[static_cast<std::size_t>(found->second)];
+        const auto middle = static_cast<std::ptrdiff_t>(near.size());
         near.insert(near.end(), positions.begin(), positions.end());
+        std::inplace_merge(near.begin(), near.begin() + middle, near.end());
       }
     }
-    std::sort(near.begin(), near.end());
   }
 }
 

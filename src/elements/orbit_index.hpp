@@ -39,6 +39,16 @@ class OrbitIndex {
   //   R: |l - l'| <= 2 and |N - N'| <= 2.
   void candidates(int row, std::uint8_t wanted, std::vector<Candidate>& out) const;
 
+  // The columns of every shell within the radial rule of `row`'s shell, in
+  // increasing order (those beyond `row` included: a walk over the lower
+  // triangle stops at the first of them); the r^2 candidates of the row
+  // are its prefix up to `row`.
+  std::span<const int> near_columns(int row) const {
+    return near_[static_cast<std::size_t>(shell_of_[static_cast<std::size_t>(row)])];
+  }
+  // The shell (n, l) of the orbit at `position`, numbered by the index.
+  int shell_of(int position) const { return shell_of_[static_cast<std::size_t>(position)]; }
+
  private:
   std::span<const Orbit> orbits_;
   // The shell (n, l) of each orbit, numbered from 0 in order of first
