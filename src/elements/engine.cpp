@@ -133,24 +133,17 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
     walk_r_squared_rows(plan, arithmetic, first_row, last_row, lists);
     return;
   }
-  std::vector<Candidate> columns;
   for (int i = first_row; i < last_row; ++i) {
     const PreparedOrbit& row = plan.prepared[static_cast<std::size_t>(i)];
-    if (plan.index) {
-      plan.index->candidates(i, plan.pair.blocks, columns);
-    } else {
-      columns.clear();
-      for (int j = 0; j <= i; ++j) columns.push_back({j, plan.pair.blocks});
-    }
     // The r^2 element depends on the two shells alone: the columns of one
     // shell that need nothing else take the value of the one before.
     int r_squared_shell = -1;
     PairValues r_squared_values{};
-    for (const Candidate& c : columns) {
+    const auto visit = [&](const Candidate& c) {
       const bool r_squared_only = c.blocks == block_bit(Block::r_squared);
       if (r_squared_only && c.shell >= 0 && c.shell == r_squared_shell) {
         keep(plan, c.blocks, i + 1, c.column + 1, r_squared_values, lists);
-        continue;
+        return;
       }
       PairRequest pair = plan.pair;
       pair.blocks = c.blocks;
@@ -160,13 +153,15 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
         r_squared_shell = c.shell;
         r_squared_values = values;
       }
+    };
+    if (plan.index) {
+      plan.index->for_each_candidate(i, plan.pair.blocks, visit);
+    } else {
+      for (int j = 0; j <= i; ++j) visit(Candidate{j, plan.pair.blocks});
     }
   }
 }
 
-// Steps 2 and 3: every block of rows on the plan's threads, each thread
-// with an arithmetic of its own from `arithmetics`, handed to the sink in
-// row order.
 template <class Arithmetic>
 void walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request, ElementSink& sink) {
   const BlockWalk blocks{static_cast<int>(plan.prepared.size()), rows_per_block, plan.threads, plan.outputs.size()};

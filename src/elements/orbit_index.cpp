@@ -14,15 +14,6 @@ std::uint64_t shell_key(int n, int l) {
 
 int quanta(const Orbit& o) { return 2 * (o.n - 1) + o.l; }
 
-// Whether a rank-2 coupling joins the two states: |jh - jh'| <= 2, and
-// m - m' or m + m' within -2..2 (mh' in mh - 2..mh + 2, or mh + mh' in
-// -1..3 as m + m' = mh + mh' - 1).
-bool quadrupole_couples(const Orbit& a, const Orbit& b) {
-  if (std::abs(a.jh - b.jh) > 2) return false;
-  const int sum = a.mh + b.mh;
-  return std::abs(a.mh - b.mh) <= 2 || (sum >= -1 && sum <= 3);
-}
-
 }  // namespace
 
 OrbitIndex::OrbitIndex(std::span<const Orbit> orbits) : orbits_(orbits), shell_of_(orbits.size()) {
@@ -61,30 +52,7 @@ OrbitIndex::OrbitIndex(std::span<const Orbit> orbits) : orbits_(orbits), shell_o
 
 void OrbitIndex::candidates(int row, std::uint8_t wanted, std::vector<Candidate>& out) const {
   out.clear();
-  const Orbit& o = orbits_[static_cast<std::size_t>(row)];
-  const int shell = shell_of_[static_cast<std::size_t>(row)];
-  const bool angular_spin = (wanted & candidate_angular_spin) != 0;
-  if (!(wanted & (candidate_quadrupole | candidate_r_squared))) {
-    // The same shell only.
-    if (!angular_spin) return;
-    for (const int column : own_[static_cast<std::size_t>(shell)]) {
-      if (column > row) break;
-      if (std::abs(orbits_[static_cast<std::size_t>(column)].mh - o.mh) <= 1)
-        out.push_back({column, candidate_angular_spin, shell});
-    }
-    return;
-  }
-  const std::uint8_t radial = wanted & candidate_r_squared;
-  const bool quadrupole = (wanted & candidate_quadrupole) != 0;
-  for (const int column : near_[static_cast<std::size_t>(shell)]) {
-    if (column > row) break;
-    const Orbit& c = orbits_[static_cast<std::size_t>(column)];
-    std::uint8_t blocks = radial;
-    if (quadrupole && quadrupole_couples(o, c)) blocks |= candidate_quadrupole;
-    if (angular_spin && shell_of_[static_cast<std::size_t>(column)] == shell && std::abs(c.mh - o.mh) <= 1)
-      blocks |= candidate_angular_spin;
-    if (blocks != 0) out.push_back({column, blocks, shell_of_[static_cast<std::size_t>(column)]});
-  }
+  for_each_candidate(row, wanted, [&](const Candidate& c) { out.push_back(c); });
 }
 
 }  // namespace spme

@@ -38,6 +38,10 @@ class OrbitIndex {
   //   J*, S*: the same n and l, and |mh - mh'| <= 1;
   //   R: |l - l'| <= 2 and |N - N'| <= 2.
   void candidates(int row, std::uint8_t wanted, std::vector<Candidate>& out) const;
+  // The same candidates handed to visit(candidate) one by one, in the same
+  // order, without a list.
+  template <class Visit>
+  void for_each_candidate(int row, std::uint8_t wanted, Visit&& visit) const;
 
   // The columns of every shell within the radial rule of `row`'s shell, in
   // increasing order (those beyond `row` included: a walk over the lower
@@ -62,6 +66,44 @@ class OrbitIndex {
   // at most 14 times the orbits.
   std::vector<std::vector<int>> own_;
   std::vector<std::vector<int>> near_;
+
+  // Whether a rank-2 coupling joins the two states: |jh - jh'| <= 2, and
+  // m - m' or m + m' within -2..2 (mh' in mh - 2..mh + 2, or mh + mh' in
+  // -1..3 as m + m' = mh + mh' - 1).
+  static bool quadrupole_couples(const Orbit& a, const Orbit& b) {
+    if (a.jh - b.jh > 2 || b.jh - a.jh > 2) return false;
+    const int sum = a.mh + b.mh;
+    return (a.mh - b.mh <= 2 && b.mh - a.mh <= 2) || (sum >= -1 && sum <= 3);
+  }
 };
+
+template <class Visit>
+void OrbitIndex::for_each_candidate(int row, std::uint8_t wanted, Visit&& visit) const {
+  const Orbit& o = orbits_[static_cast<std::size_t>(row)];
+  const int shell = shell_of_[static_cast<std::size_t>(row)];
+  const bool angular_spin = (wanted & candidate_angular_spin) != 0;
+  const auto close_projections = [&](const Orbit& c) { return c.mh - o.mh <= 1 && o.mh - c.mh <= 1; };
+  if (!(wanted & (candidate_quadrupole | candidate_r_squared))) {
+    // The same shell only.
+    if (!angular_spin) return;
+    for (const int column : own_[static_cast<std::size_t>(shell)]) {
+      if (column > row) break;
+      if (close_projections(orbits_[static_cast<std::size_t>(column)]))
+        visit(Candidate{column, candidate_angular_spin, shell});
+    }
+    return;
+  }
+  const std::uint8_t radial = wanted & candidate_r_squared;
+  const bool quadrupole = (wanted & candidate_quadrupole) != 0;
+  for (const int column : near_[static_cast<std::size_t>(shell)]) {
+    if (column > row) break;
+    const Orbit& c = orbits_[static_cast<std::size_t>(column)];
+    const int column_shell = shell_of_[static_cast<std::size_t>(column)];
+    std::uint8_t blocks = radial;
+    if (quadrupole && quadrupole_couples(o, c)) blocks |= candidate_quadrupole;
+    if (angular_spin && column_shell == shell && close_projections(c)) blocks |= candidate_angular_spin;
+    if (blocks != 0) visit(Candidate{column, blocks, column_shell});
+  }
+}
 
 }  // namespace spme
