@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -188,23 +189,22 @@ TEST(FastPaths, GiveTheBitsOfTheExactValues) {
         for (int mh = jh; mh >= 1 - jh; --mh) orbits.push_back({(big_n - l) / 2 + 1, l, jh, mh});
   ExactElements fast(RoundingPaths::fast_then_slow);
   ExactElements slow(RoundingPaths::slow_only);
-  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  // The ten elements of a pair, Y0..Y4 then Jx, Jy, Sx, Sy, Sz, as bits.
+  const auto elements = [](ExactElements& exact, const Orbit& row, const Orbit& column, bool phase) {
+    const QuadrupoleElements q = exact.quadrupole(row, column, phase);
+    const AngularSpinElements a = exact.angular_spin(row, column, false);
+    std::array<std::uint64_t, 10> bits{};
+    std::size_t k = 0;
+    for (double v : {q.y0, q.y1, q.y2, q.y3, q.y4, a.jx, a.jy, a.sx, a.sy, a.sz})
+      bits[k++] = std::bit_cast<std::uint64_t>(v);
+    return bits;
+  };
   for (const Orbit& row : orbits)
     for (const Orbit& column : orbits)
-      for (const bool phase : {false, true}) {
-        const QuadrupoleElements a = fast.quadrupole(row, column, phase);
-        const QuadrupoleElements b = slow.quadrupole(row, column, phase);
-        for (const auto& [x, y] : {std::pair{a.y0, b.y0}, std::pair{a.y1, b.y1}, std::pair{a.y2, b.y2},
-                                   std::pair{a.y3, b.y3}, std::pair{a.y4, b.y4}})
-          ASSERT_EQ(bits(x), bits(y)) << row.n << ' ' << row.l << ' ' << row.jh << ' ' << row.mh << " / " << column.n
-                                      << ' ' << column.l << ' ' << column.jh << ' ' << column.mh;
-        const AngularSpinElements c = fast.angular_spin(row, column, false);
-        const AngularSpinElements d = slow.angular_spin(row, column, false);
-        for (const auto& [x, y] : {std::pair{c.jx, d.jx}, std::pair{c.jy, d.jy}, std::pair{c.sx, d.sx},
-                                   std::pair{c.sy, d.sy}, std::pair{c.sz, d.sz}})
-          ASSERT_EQ(bits(x), bits(y)) << row.n << ' ' << row.l << ' ' << row.jh << ' ' << row.mh << " / " << column.n
-                                      << ' ' << column.l << ' ' << column.jh << ' ' << column.mh;
-      }
+      for (const bool phase : {false, true})
+        ASSERT_EQ(elements(fast, row, column, phase), elements(slow, row, column, phase))
+            << row.n << ' ' << row.l << ' ' << row.jh << ' ' << row.mh << " / " << column.n << ' ' << column.l << ' '
+            << column.jh << ' ' << column.mh << (phase ? ", phase" : "");
   EXPECT_EQ(fast.counts().slow, 0u) << "the fast paths decided every element";
   EXPECT_GT(fast.counts().fast, 0u);
 }
