@@ -45,8 +45,8 @@ BasisRules::BasisRules(std::string source, std::function<BasisPlace(std::size_t)
 
 void BasisRules::add(const Orbit& orbit) {
   const std::size_t i = mh_.size();
-  const BasisPlace here = place_(i);
   const auto refuse = [&](const std::string& problem) {
+    const BasisPlace here = place_(i);
     throw BasisError(
         source_, here.line, here.column,
         std::string("orbit ").append(orbit_description(orbit)).append(": ").append(problem).append(suffix_));

@@ -7,12 +7,13 @@
 // shell listed with mh increasing loses them without a word.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/orbit.hpp"
@@ -49,9 +50,20 @@ class BasisRules {
   std::string source_;
   std::function<BasisPlace(std::size_t)> place_;
   std::string suffix_;
+  // Hashes a tuple of quantum numbers (the tables below hold every orbit of
+  // a basis of thousands).
+  struct QuantumHash {
+    template <class... Ints>
+    std::size_t operator()(const std::tuple<Ints...>& key) const {
+      std::uint64_t hash = 0;
+      std::apply([&](auto... x) { ((hash = (hash ^ static_cast<std::uint32_t>(x)) * 0x9E3779B97F4A7C15u), ...); },
+                 key);
+      return static_cast<std::size_t>(hash ^ (hash >> 32));
+    }
+  };
   std::vector<int> mh_;  // per orbit taken, its mh
-  std::map<std::tuple<int, int, int>, std::size_t> last_of_shell_;
-  std::map<std::tuple<int, int, int, int>, std::size_t> first_of_orbit_;
+  std::unordered_map<std::tuple<int, int, int>, std::size_t, QuantumHash> last_of_shell_;
+  std::unordered_map<std::tuple<int, int, int, int>, std::size_t, QuantumHash> first_of_orbit_;
 };
 
 // Throws BasisError at the place of the first orbit, in list order, that
