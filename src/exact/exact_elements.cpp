@@ -78,66 +78,18 @@ std::string describe(const RoundingCounts& counts) {
   return text;
 }
 
-// The factors worked out by any of the objects that share them, by the keys
-// of the objects' own tables.
+// The radial integrals worked out by any of the objects that share them,
+// by the keys of the objects' own tables. (Angular parts and shell
+// elements are shared through the places of prepare.)
 class ExactElements::SharedFactors {
  public:
-  SharedFactors() {
-    radials.reserve(1024);
-    angulars.reserve(16384);
-    shells.reserve(4096);
-  }
+  SharedFactors() { radials.reserve(1024); }
   std::mutex mutex;
   std::unordered_map<std::uint64_t, Radial> radials;
-  std::unordered_map<std::uint64_t, Angular> angulars;
-  std::unordered_map<std::uint64_t, Shell> shells;
 };
 
 std::shared_ptr<ExactElements::SharedFactors> ExactElements::shared_factors() {
   return std::make_shared<SharedFactors>();
-}
-
-template <class Value, class Make>
-const Value& ExactElements::find_or_make(RecentPointers<Value>& recent, std::unordered_map<std::uint64_t, Value>& own,
-                                         std::unordered_map<std::uint64_t, const Value*>& seen,
-                                         std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
-                                         std::uint64_t key, Make&& make) {
-  if (const Value* known = recent.find(key)) return *known;
-  const Value& value = find_or_make_in_tables(own, seen, shared_table, key, std::forward<Make>(make));
-  recent.put(key, &value);
-  return value;
-}
-
-template <class Value, class Make>
-const Value& ExactElements::find_or_make_in_tables(
-    std::unordered_map<std::uint64_t, Value>& own, std::unordered_map<std::uint64_t, const Value*>& seen,
-    std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table, std::uint64_t key, Make&& make) {
-  if (!shared_) {
-    const auto found = own.find(key);
-    if (found != own.end()) return found->second;
-    return own.emplace(key, make()).first->second;
-  }
-  // Shared: the object remembers where in the shared table each factor it
-  // has used lies (entries of an unordered map stay where they are, and
-  // none is changed or removed once there).
-  const auto found = seen.find(key);
-  if (found != seen.end()) return *found->second;
-  const Value* at = nullptr;
-  {
-    const std::lock_guard lock(shared_->mutex);
-    const auto& table = (*shared_).*shared_table;
-    const auto there = table.find(key);
-    if (there != table.end()) at = &there->second;
-  }
-  if (!at) {
-    // Worked out outside the lock; should another object have done the
-    // same meanwhile, both have the same value and the first one stays.
-    Value value = make();
-    const std::lock_guard lock(shared_->mutex);
-    at = &((*shared_).*shared_table).emplace(key, std::move(value)).first->second;
-  }
-  seen.emplace(key, at);
-  return *at;
 }
 
 ExactElements::ExactElements(RoundingPaths paths, std::shared_ptr<SharedFactors> shared)
@@ -145,15 +97,10 @@ ExactElements::ExactElements(RoundingPaths paths, std::shared_ptr<SharedFactors>
   // Room for the factors of a basis of some 5,000 orbits without rehashing.
   coefficients_.reserve(8192);
   reduced_.reserve(256);
-  if (shared_) {
+  if (shared_)
     radials_seen_.reserve(1024);
-    angulars_seen_.reserve(16384);
-    shells_seen_.reserve(4096);
-  } else {
+  else
     radials_.reserve(1024);
-    angulars_.reserve(16384);
-    shells_.reserve(4096);
-  }
 }
 
 std::size_t ExactElements::CoefficientHash::operator()(const CoefficientKey& k) const {
@@ -220,34 +167,63 @@ const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit
   const int n1 = row.n - 1;
   const int n2 = column.n - 1;
   const std::uint64_t key = bits16(n1) << 48 | bits16(row.l) << 32 | bits16(n2) << 16 | bits16(column.l);
-  return find_or_make(radials_recent_, radials_, radials_seen_, &SharedFactors::radials, key, [&] {
-    Radial r;
-    // The integral as sign sqrt(n / d) in machine integers: its root and
-    // its quotient by sqrt(pi) (within 2^-103 + 2^-108 + 2^-102, below
-    // 2^-100) in double-double.
-    const std::optional<SquaredCoupling> square = radial_r2_square(n1, row.l, n2, column.l);
-    if (square && square->numerator <= ratio_root_limit && square->denominator <= ratio_root_limit) {
-      if (square->sign == 0) return r;
-      r.zero = false;
-      const DoubleDouble root = root_of_ratio(square->numerator, square->denominator);
-      r.over_root_pi = multiply(root, inverse_root_pi);
-      if (const std::optional<double> decided =
-              fast_path_ ? nearest_if_certain(root, ratio_root_error) : std::nullopt) {
-        ++counts_.fast;
-        r.rounded = square->sign < 0 ? -*decided : *decided;
-      } else {
-        r.rounded = round(exact_radial(row, column));
-      }
-      return r;
+  if (const Radial* known = radials_recent_.find(key)) return *known;
+  const Radial* at = nullptr;
+  if (!shared_) {
+    const auto found = radials_.find(key);
+    at = found != radials_.end() ? &found->second : &radials_.emplace(key, make_radial(row, column)).first->second;
+  } else if (const auto seen = radials_seen_.find(key); seen != radials_seen_.end()) {
+    at = seen->second;
+  } else {
+    // Shared: the object remembers where in the shared table each integral
+    // it has used lies (entries of an unordered map stay where they are,
+    // and none is changed or removed once there).
+    {
+      const std::lock_guard lock(shared_->mutex);
+      const auto there = shared_->radials.find(key);
+      if (there != shared_->radials.end()) at = &there->second;
     }
-    const ExactNumber value = exact_radial(row, column);
-    if (!value.sum.is_zero()) {
-      r.zero = false;
-      r.over_root_pi = approximate({value.sum, 1});
-      r.rounded = round(value);
+    if (!at) {
+      // Worked out outside the lock; should another object have done the
+      // same meanwhile, both have the same value and the first one stays.
+      Radial value = make_radial(row, column);
+      const std::lock_guard lock(shared_->mutex);
+      at = &shared_->radials.emplace(key, value).first->second;
+    }
+    radials_seen_.emplace(key, at);
+  }
+  radials_recent_.put(key, at);
+  return *at;
+}
+
+ExactElements::Radial ExactElements::make_radial(const Orbit& row, const Orbit& column) {
+  const int n1 = row.n - 1;
+  const int n2 = column.n - 1;
+  Radial r;
+  // The integral as sign sqrt(n / d) in machine integers: its root and
+  // its quotient by sqrt(pi) (within 2^-103 + 2^-108 + 2^-102, below
+  // 2^-100) in double-double.
+  const std::optional<SquaredCoupling> square = radial_r2_square(n1, row.l, n2, column.l);
+  if (square && square->numerator <= ratio_root_limit && square->denominator <= ratio_root_limit) {
+    if (square->sign == 0) return r;
+    r.zero = false;
+    const DoubleDouble root = root_of_ratio(square->numerator, square->denominator);
+    r.over_root_pi = multiply(root, inverse_root_pi);
+    if (const std::optional<double> decided = fast_path_ ? nearest_if_certain(root, ratio_root_error) : std::nullopt) {
+      ++counts_.fast;
+      r.rounded = square->sign < 0 ? -*decided : *decided;
+    } else {
+      r.rounded = round(exact_radial(row, column));
     }
     return r;
-  });
+  }
+  const ExactNumber value = exact_radial(row, column);
+  if (!value.sum.is_zero()) {
+    r.zero = false;
+    r.over_root_pi = approximate({value.sum, 1});
+    r.rounded = round(value);
+  }
+  return r;
 }
 
 const Surd& ExactElements::reduced(int jh_row, int jh_column) {
@@ -292,18 +268,6 @@ ExactElements::AngularValues ExactElements::angular_values(const Orbit& row, con
   return a;
 }
 
-const ExactElements::Angular* ExactElements::known_angular(std::uint64_t key) {
-  if (!shared_) {
-    const auto found = angulars_.find(key);
-    return found == angulars_.end() ? nullptr : &found->second;
-  }
-  const auto seen = angulars_seen_.find(key);
-  if (seen != angulars_seen_.end()) return seen->second;
-  const std::lock_guard lock(shared_->mutex);
-  const auto found = shared_->angulars.find(key);
-  return found == shared_->angulars.end() ? nullptr : &found->second;
-}
-
 ExactElements::Angular ExactElements::make_angular(const Orbit& row, const Orbit& column) {
   if (auto fast = fast_angular(row, column)) return *fast;
   const AngularValues values = angular_values(row, column);
@@ -324,7 +288,8 @@ const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orb
     if (const int place = prepared_->angular_place(row, column); place >= 0) {
       return Prepared::find_or_fill(prepared_->angular, prepared_->angular_fill, static_cast<std::size_t>(place),
                                     angulars_, key, [&] {
-                                      // The exchanged pair's part, when known (see below).
+                                      // The exchanged pair's part, when known (see below, and
+                                      // each element flips as there).
                                       const int other = prepared_->angular_place(column, row);
                                       if (other >= 0 && prepared_->angular_fill[static_cast<std::size_t>(other)].load(
                                                             std::memory_order_acquire) == Prepared::known) {
@@ -337,20 +302,20 @@ const ExactElements::Angular& ExactElements::angular(const Orbit& row, const Orb
                                     });
     }
   }
-  return find_or_make(angulars_recent_, angulars_, angulars_seen_, &SharedFactors::angulars, key, [&] {
-    // Row and column exchanged, each element of the pair is that of the
-    // exchanged pair times +1 (Y0, Y2) or -1 (Y1, Y3, Y4): the radial
-    // factor is symmetric, and the angular parts carry the rest (with the
-    // column sign of the first combination; the second's (-1)^l is the
-    // same for both orbits wherever the radial factor is not zero). So the
-    // part of the exchanged pair, when known, gives this one.
-    if (const Angular* exchanged = known_angular(key_of(column, row))) {
-      Angular a = *exchanged;
-      for (int k : {1, 3, 4}) a.approximation[k] = {-a.approximation[k].hi, -a.approximation[k].lo};
-      return a;
-    }
-    return make_angular(row, column);
-  });
+  // Without places (an object used on its own), the object's own table.
+  if (const auto found = angulars_.find(key); found != angulars_.end()) return found->second;
+  // Row and column exchanged, each element of the pair is that of the
+  // exchanged pair times +1 (Y0, Y2) or -1 (Y1, Y3, Y4): the radial factor
+  // is symmetric, and the angular parts carry the rest (with the column sign
+  // of the first combination; the second's (-1)^l is the same for both
+  // orbits wherever the radial factor is not zero). So the part of the
+  // exchanged pair, when known, gives this one.
+  if (const auto exchanged = angulars_.find(key_of(column, row)); exchanged != angulars_.end()) {
+    Angular a = exchanged->second;
+    for (int k : {1, 3, 4}) a.approximation[k] = {-a.approximation[k].hi, -a.approximation[k].lo};
+    return angulars_.emplace(key, a).first->second;
+  }
+  return angulars_.emplace(key, make_angular(row, column)).first->second;
 }
 
 const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& column) {
@@ -364,8 +329,8 @@ const ExactElements::Shell& ExactElements::shell(const Orbit& row, const Orbit& 
       return Prepared::find_or_fill(prepared_->shells, prepared_->shell_fill, static_cast<std::size_t>(place), shells_,
                                     key, [&] { return rounded_shell(row, column); });
   }
-  return find_or_make(shells_recent_, shells_, shells_seen_, &SharedFactors::shells, key,
-                      [&] { return rounded_shell(row, column); });
+  if (const auto found = shells_.find(key); found != shells_.end()) return found->second;
+  return shells_.emplace(key, rounded_shell(row, column)).first->second;
 }
 
 ExactElements::ShellValues ExactElements::shell_values(const Orbit& row, const Orbit& column) {

@@ -10,8 +10,9 @@
 // (coefficients by their doubled arguments, radial integrals by n and l,
 // the angular parts of a pair by jh and mh, the elements of a shell by l,
 // jh and mh) and counts its rounding decisions. The objects of one pair
-// loop may share the factors they work out (SharedFactors, behind a lock);
-// nothing else is shared.
+// loop may share the radial integrals they work out (SharedFactors, behind
+// a lock) and the angular parts and shell elements of a set (prepare, in
+// places without a lock); nothing else is shared.
 
 #include <cstdint>
 #include <memory>
@@ -41,9 +42,10 @@ enum class RoundingPaths { fast_then_slow, slow_only };
 // each counts its elements with every one it rounds.
 class alignas(64) ExactElements {
  public:
-  // Exact factors that several objects share (the objects of the threads of
-  // one pair loop): an object works out a factor that none has yet and hands
-  // it to the others, so threads split the work instead of each doing all.
+  // Radial integrals that several objects share (the objects of the
+  // threads of one pair loop): an object works out an integral that none has
+  // yet and hands it to the others, so threads split the work instead of
+  // each doing all.
   class SharedFactors;
   static std::shared_ptr<SharedFactors> shared_factors();
 
@@ -118,11 +120,11 @@ class alignas(64) ExactElements {
 
   const Surd& coefficient(int two_j1, int two_m1, int two_j2, int two_m2, int two_j, int two_m);
   const Radial& radial(const Orbit& row, const Orbit& column);
+  Radial make_radial(const Orbit& row, const Orbit& column);
   static ExactNumber exact_radial(const Orbit& row, const Orbit& column);
   const Angular& angular(const Orbit& row, const Orbit& column);
   // The angular part worked out afresh (no table asked).
   Angular make_angular(const Orbit& row, const Orbit& column);
-  const Angular* known_angular(std::uint64_t key);  // nullptr when not worked out yet
   AngularValues angular_values(const Orbit& row, const Orbit& column);
   // The angular parts from coupling squares in machine integers (within
   // 2^-101 of the exact parts, as the slow angular_values would give them
@@ -141,19 +143,6 @@ class alignas(64) ExactElements {
   // The nearest double to sign sqrt(n / d) when the double-double root
   // decides it.
   std::optional<double> round_if_certain(const std::optional<SquaredCoupling>& x);
-  // The value of `key`: from the object's own table `own`, made by
-  // `make()` when missing; with shared factors, from the shared table (the
-  // object remembers in `seen` where), made and given to it when missing.
-  template <class Value, class Make>
-  const Value& find_or_make(RecentPointers<Value>& recent, std::unordered_map<std::uint64_t, Value>& own,
-                            std::unordered_map<std::uint64_t, const Value*>& seen,
-                            std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table, std::uint64_t key,
-                            Make&& make);
-  template <class Value, class Make>
-  const Value& find_or_make_in_tables(std::unordered_map<std::uint64_t, Value>& own,
-                                      std::unordered_map<std::uint64_t, const Value*>& seen,
-                                      std::unordered_map<std::uint64_t, Value> SharedFactors::*shared_table,
-                                      std::uint64_t key, Make&& make);
   double round(const ExactNumber& x);
   static ExactNumber quadrupole_value(const Orbit& row, const Orbit& column, const AngularValues& a, int k);
   double round_product(const Radial& r, const Angular& a, const Orbit& row, const Orbit& column, int k);
@@ -165,12 +154,8 @@ class alignas(64) ExactElements {
   std::unordered_map<std::uint64_t, Surd> reduced_;
   std::unordered_map<std::uint64_t, Shell> shells_;
   std::unordered_map<std::uint64_t, const Radial*> radials_seen_;
-  std::unordered_map<std::uint64_t, const Angular*> angulars_seen_;
-  std::unordered_map<std::uint64_t, const Shell*> shells_seen_;
   // The factors the latest rows used, in front of the tables above.
   RecentPointers<Radial> radials_recent_;
-  RecentPointers<Angular> angulars_recent_;
-  RecentPointers<Shell> shells_recent_;
   RoundingCounts counts_;
   std::shared_ptr<SharedFactors> shared_;
   struct Prepared;
