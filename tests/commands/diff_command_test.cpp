@@ -20,16 +20,6 @@ void copy_run(const fs::path& from, const fs::path& to) {
   for (const char* name : {"tamu.dat", "tamur.dat", "povel1.dat", "povel2.dat"}) fs::copy_file(from / name, to / name);
 }
 
-// Replaces the one occurrence of `from` in file `path` by `to`.
-void edit(const fs::path& path, const std::string& from, const std::string& to) {
-  std::string text = read_file(path);
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  ASSERT_EQ(text.find(from, at + 1), std::string::npos) << from;
-  text.replace(at, from.size(), to);
-  write_file(path, text);
-}
-
 const std::string diff_usage = "usage: spme diff A B [--rel X | --digits K]\n";
 
 TEST(Diff, ComparesElementByElementAndSaysByItsStatusWhetherTheRunsDiffer) {

@@ -16,16 +16,6 @@
 namespace spme::testing {
 namespace {
 
-// Replaces the one occurrence of `from` in file `path` by `to`.
-void edit(const fs::path& path, const std::string& from, const std::string& to) {
-  std::string text = read_file(path);
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  ASSERT_EQ(text.find(from, at + 1), std::string::npos) << from;
-  text.replace(at, from.size(), to);
-  write_file(path, text);
-}
-
 const std::string same_r =
     "R: 6 compared, 6 equal, 0 same value in other bytes, 0 within the last digit, 0 more, 0 "
     "only in A, 0 only in B";

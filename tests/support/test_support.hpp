@@ -39,6 +39,17 @@ class ScratchDir {
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, const std::string& text);
 
+// Replaces the one occurrence of `from` in file `path` by `to` (a failed
+// assertion when there is none, or more than one).
+inline void edit(const fs::path& path, const std::string& from, const std::string& to) {
+  std::string text = read_file(path);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  ASSERT_EQ(text.find(from, at + 1), std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  write_file(path, text);
+}
+
 // ---------------------------------------------------------------- decks
 
 // The reference runs, one folder each: a deck pair and the listings the
