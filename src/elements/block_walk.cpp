@@ -4,13 +4,13 @@
 
 namespace spme {
 
-int block_slots(int threads) { return threads <= 1 ? 1 : 4 * threads; }
+BlockSlots block_slots(int threads) { return threads <= 1 ? BlockSlots{1, 1} : BlockSlots{4 * threads, threads}; }
 
 void walk_blocks(const BlockWalk& walk, ElementSink& sink,
                  const std::function<void(int thread, int first_row, int last_row, BlockElements& lists)>& find,
                  const std::function<void(long rows_done)>& on_progress, const std::function<bool()>& cancelled) {
   const int blocks = (walk.rows + walk.rows_per_block - 1) / walk.rows_per_block;
-  const int slots = block_slots(walk.threads);
+  const int slots = block_slots(walk.threads).slots;
   // Each slot's lists, emptied for every block it takes (their storage is
   // kept), and the block they hold: a block skipped after a stop is not
   // emitted.
@@ -38,8 +38,9 @@ void walk_blocks(const BlockWalk& walk, ElementSink& sink,
         if (progress.stopped()) return;
         for (std::vector<Entry>& list : lists[s]) list.clear();
         const auto [first, last] = rows_of(b);
-        find(loop_thread_number(), first, last, lists[s]);
-        sink.prepare(slot, lists[s]);
+        const int thread = loop_thread_number();
+        find(thread, first, last, lists[s]);
+        sink.prepare(slot, thread, lists[s]);
         held[s] = b;
       },
       [&](int b, int slot) {

@@ -20,9 +20,9 @@ struct BlockWalk {
   std::size_t outputs = 0;
 };
 
-// How many blocks may be found and not yet emitted at once, each in a slot
-// of its own: a few per thread, so that no thread waits for a slow block.
-int block_slots(int threads);
+// The slots of a walk on `threads` threads: a few per thread, so that no
+// thread waits for a slow block.
+BlockSlots block_slots(int threads);
 
 // find(thread, first_row, last_row, lists): the elements of rows
 // first_row..last_row - 1 (from 0), added to the emptied `lists`.

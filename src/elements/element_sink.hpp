@@ -17,19 +17,28 @@ namespace spme {
 // outputs, each list in row-major order.
 using BlockElements = std::vector<std::vector<Entry>>;
 
+// How many blocks may be found and not yet emitted at once, each in a slot
+// of its own, and by how many threads.
+struct BlockSlots {
+  int slots = 1;
+  int threads = 1;
+};
+
 class ElementSink {
  public:
   virtual ~ElementSink() = default;
   // Before the first block: the outputs in order (label, component and
-  // threshold; no elements), and how many slots the blocks come in: a block
-  // is prepared in a slot 0..slots - 1 and emitted from it, and no other
-  // block takes the slot in between, so that prepare can leave its work
-  // there for emit.
-  virtual void start(std::span<const ComputedOperator> outputs, int slots) = 0;
-  // Right after the block is found, on the thread that found it, while
-  // other threads work on other blocks.
-  virtual void prepare(int slot, BlockElements& block) {
+  // threshold; no elements), and the slots and threads the blocks come in:
+  // a block is prepared in a slot 0..slots - 1 and emitted from it, and no
+  // other block takes the slot in between, so that prepare can leave its
+  // work there for emit.
+  virtual void start(std::span<const ComputedOperator> outputs, BlockSlots slots) = 0;
+  // Right after the block is found, on the thread that found it (0..threads
+  // - 1: what the thread keeps from block to block, such as its caches,
+  // stays warm in its core), while other threads work on other blocks.
+  virtual void prepare(int slot, int thread, BlockElements& block) {
     (void)slot;
+    (void)thread;
     (void)block;
   }
   // In row order, one block at a time.
@@ -40,7 +49,7 @@ class ElementSink {
 // the Python module and the tests take them.
 class CollectedElements final : public ElementSink {
  public:
-  void start(std::span<const ComputedOperator> outputs, int) override {
+  void start(std::span<const ComputedOperator> outputs, BlockSlots) override {
     outputs_.assign(outputs.begin(), outputs.end());
   }
   void emit(int, BlockElements& block) override {

@@ -30,7 +30,7 @@ void write_stored_run(const ComputedRun& run, ElementWriter& writer) {
     writer.begin_set(set);
     std::vector<ComputedOperator> outputs;
     for (const ComputedOperator& op : set.operators) outputs.push_back({op.label, op.threshold, {}, op.mu});
-    writer.start(outputs, 1);
+    writer.start(outputs, BlockSlots{});
     BlockElements block(outputs.size());
     for (std::size_t k = 0; k < set.operators.size(); ++k) {
       const std::vector<Entry>& elements = set.operators[k].elements;
@@ -38,7 +38,7 @@ void write_stored_run(const ComputedRun& run, ElementWriter& writer) {
         for (std::vector<Entry>& list : block) list.clear();
         const auto end = elements.begin() + static_cast<std::ptrdiff_t>(std::min(elements.size(), at + piece));
         block[k].assign(elements.begin() + static_cast<std::ptrdiff_t>(at), end);
-        writer.prepare(0, block);
+        writer.prepare(0, 0, block);
         writer.emit(0, block);
       }
     }

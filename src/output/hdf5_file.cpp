@@ -322,7 +322,7 @@ class Hdf5Writer final : public ElementWriter {
     set_groups_.emplace(set->set, std::move(group));
   }
 
-  void start(std::span<const ComputedOperator> outputs, int) override {
+  void start(std::span<const ComputedOperator> outputs, BlockSlots) override {
     operators_.clear();
     const hid_t group = set_groups_.at(set_->set).get();
     for (const ComputedOperator& op : outputs) operators_.emplace_back(out_, group, op, set_->orbits.size(), deflate_);

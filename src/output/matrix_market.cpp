@@ -108,16 +108,16 @@ void MatrixMarketWriter::begin_set(const ComputedSet& set) {
     if (s.set == set.set) set_ = &s;
 }
 
-void MatrixMarketWriter::start(std::span<const ComputedOperator> outputs, int slots) {
+void MatrixMarketWriter::start(std::span<const ComputedOperator> outputs, BlockSlots slots) {
   outputs_.assign(outputs.begin(), outputs.end());
   counts_.assign(outputs.size(), 0);
-  texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
+  texts_.assign(static_cast<std::size_t>(std::max(1, slots.slots)), std::vector<std::string>(outputs.size()));
   waiting_.clear();
   for (const ComputedOperator& op : outputs)
     waiting_.emplace_back(output_.temporary_path(), (directory_ / file_name(*set_, op)).string(), spill_budget_);
 }
 
-void MatrixMarketWriter::prepare(int slot, BlockElements& block) {
+void MatrixMarketWriter::prepare(int slot, int, BlockElements& block) {
   std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
   for (std::size_t k = 0; k < block.size(); ++k) {
     std::string& text = texts[k];

@@ -24,8 +24,8 @@ class MatrixMarketWriter final : public ElementWriter {
  public:
   MatrixMarketWriter(const ComputedRun& run, const std::filesystem::path& directory, Existing existing);
   void begin_set(const ComputedSet& set) override;
-  void start(std::span<const ComputedOperator> outputs, int slots) override;
-  void prepare(int slot, BlockElements& block) override;
+  void start(std::span<const ComputedOperator> outputs, BlockSlots slots) override;
+  void prepare(int slot, int thread, BlockElements& block) override;
   void emit(int slot, BlockElements& block) override;
   void end_set() override;
   void finish() override;

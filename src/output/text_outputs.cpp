@@ -68,16 +68,19 @@ const std::string element_indent = operator_indent + "  ";
 }  // namespace
 
 CsvWriter::CsvWriter(const ComputedRun& run, TextTarget target)
-    : target_(std::move(target)), standard_(run.scheme != Scheme::half) {
+    : target_(std::move(target)),
+      standard_(run.scheme != Scheme::half),
+      bytes_(target_.sink, target_.scratch, target_.output, spill_budget_) {
   // The standard operators' components have a column of their own.
-  target_.sink(standard_ ? csv_standard_element_header : csv_element_header);
+  bytes_.write(standard_ ? csv_standard_element_header : csv_element_header);
 }
 
 void CsvWriter::begin_set(const ComputedSet& set) { set_ = set.set; }
 
-void CsvWriter::start(std::span<const ComputedOperator> outputs, int slots) {
-  // The operators a previous pass of the set left waiting come first.
-  copy_all_waiting();
+void CsvWriter::start(std::span<const ComputedOperator> outputs, BlockSlots slots) {
+  // The operators a previous pass of the set left waiting come first: they
+  // are copied on while this pass is written.
+  queue_waiting();
   prefixes_.clear();
   for (const ComputedOperator& op : outputs) {
     std::string prefix;
@@ -90,25 +93,23 @@ void CsvWriter::start(std::span<const ComputedOperator> outputs, int slots) {
     prefixes_.push_back(std::move(prefix));
   }
   // The buffers of earlier passes are kept, with their memory.
-  texts_.resize(static_cast<std::size_t>(std::max(1, slots)));
-  magnitudes_.resize(texts_.size());
+  texts_.resize(static_cast<std::size_t>(std::max(1, slots.slots)));
+  magnitudes_.resize(static_cast<std::size_t>(std::max(1, slots.threads)));
   for (std::vector<TextBuffer>& texts : texts_) texts.resize(outputs.size());
   for (std::size_t k = 1; k < outputs.size(); ++k)
     waiting_.emplace_back(target_.scratch, target_.output, spill_budget_);
 }
 
-void CsvWriter::copy_all_waiting() {
-  const std::uint64_t total = waiting_bytes(waiting_);
-  std::uint64_t copied = 0;
-  for (SpillFile& waiting : waiting_) copy_waiting(waiting, target_.sink, 0, copied, total);
+void CsvWriter::queue_waiting() {
+  for (SpillFile& waiting : waiting_) bytes_.append(std::move(waiting));
   waiting_.clear();
 }
 
-void CsvWriter::prepare(int slot, BlockElements& block) {
+void CsvWriter::prepare(int slot, int thread, BlockElements& block) {
   std::vector<TextBuffer>& texts = texts_[static_cast<std::size_t>(slot)];
   for (std::size_t k = 0; k < block.size(); ++k) {
     texts[k].clear();
-    append_csv_lines(texts[k], prefixes_[k], block[k], magnitudes_[static_cast<std::size_t>(slot)]);
+    append_csv_lines(texts[k], prefixes_[k], block[k], magnitudes_[static_cast<std::size_t>(thread)]);
   }
 }
 
@@ -117,15 +118,15 @@ void CsvWriter::emit(int slot, BlockElements&) {
   for (std::size_t k = 0; k < texts.size(); ++k) {
     if (texts[k].empty()) continue;
     if (k == 0)
-      target_.sink(texts[k].view());
+      bytes_.write(texts[k].view());
     else
       waiting_[k - 1].write(texts[k].view());
   }
 }
 
-void CsvWriter::end_set() { copy_all_waiting(); }
+void CsvWriter::end_set() { queue_waiting(); }
 
-void CsvWriter::finish() {}
+void CsvWriter::finish() { bytes_.copy_all(on_copy); }
 
 JsonWriter::JsonWriter(const ComputedRun& run, TextTarget target) : run_(run), target_(std::move(target)) {
   std::string out;
@@ -174,18 +175,18 @@ void JsonWriter::close_operator(std::size_t count) {
   target_.sink(out.append("}"));
 }
 
-void JsonWriter::start(std::span<const ComputedOperator> outputs, int slots) {
+void JsonWriter::start(std::span<const ComputedOperator> outputs, BlockSlots slots) {
   end_pass();
   outputs_.assign(outputs.begin(), outputs.end());
   counts_.assign(outputs.size(), 0);
-  texts_.assign(static_cast<std::size_t>(std::max(1, slots)), std::vector<std::string>(outputs.size()));
+  texts_.assign(static_cast<std::size_t>(std::max(1, slots.slots)), std::vector<std::string>(outputs.size()));
   // The first operator goes straight on; the others wait.
   if (!outputs_.empty()) open_operator(outputs_[0]);
   for (std::size_t k = 1; k < outputs.size(); ++k)
     waiting_.emplace_back(target_.scratch, target_.output, spill_budget_);
 }
 
-void JsonWriter::prepare(int slot, BlockElements& block) {
+void JsonWriter::prepare(int slot, int, BlockElements& block) {
   std::vector<std::string>& texts = texts_[static_cast<std::size_t>(slot)];
   for (std::size_t k = 0; k < block.size(); ++k) {
     std::string& out = texts[k];

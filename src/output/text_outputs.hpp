@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "output/element_writer.hpp"
+#include "support/byte_queue.hpp"
 #include "support/spill_file.hpp"
 #include "text/csv_line.hpp"
 #include "text/text_buffer.hpp"
@@ -39,22 +40,23 @@ class CsvWriter final : public ElementWriter {
  public:
   CsvWriter(const ComputedRun& run, TextTarget target);
   void begin_set(const ComputedSet& set) override;
-  void start(std::span<const ComputedOperator> outputs, int slots) override;
-  void prepare(int slot, BlockElements& block) override;
+  void start(std::span<const ComputedOperator> outputs, BlockSlots slots) override;
+  void prepare(int slot, int thread, BlockElements& block) override;
   void emit(int slot, BlockElements& block) override;
   void end_set() override;
   void finish() override;
   bool one_pass_per_group() const override { return true; }
 
  private:
-  void copy_all_waiting();
+  void queue_waiting();
 
   TextTarget target_;
   bool standard_;
+  ByteQueue bytes_;  // the output's bytes in order
   int set_ = 0;
   std::vector<std::string> prefixes_;           // "set,label," or "set,label,mu," per output
   std::vector<std::vector<TextBuffer>> texts_;  // per slot, per output: the block's lines
-  std::vector<MagnitudeTexts> magnitudes_;      // per slot
+  std::vector<MagnitudeTexts> magnitudes_;      // per thread
   std::vector<SpillFile> waiting_;              // the lines of outputs 1.. (output 0 goes straight on)
 };
 
@@ -66,8 +68,8 @@ class JsonWriter final : public ElementWriter {
  public:
   JsonWriter(const ComputedRun& run, TextTarget target);
   void begin_set(const ComputedSet& set) override;
-  void start(std::span<const ComputedOperator> outputs, int slots) override;
-  void prepare(int slot, BlockElements& block) override;
+  void start(std::span<const ComputedOperator> outputs, BlockSlots slots) override;
+  void prepare(int slot, int thread, BlockElements& block) override;
   void emit(int slot, BlockElements& block) override;
   void end_set() override;
   void finish() override;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +13,12 @@
 namespace spme {
 namespace {
 
-constexpr std::size_t buffer_limit = std::size_t{1} << 20;
+// Small pieces are gathered into a buffer that stays in the core's cache;
+// pieces of `direct_limit` bytes or more go to the kernel as they are,
+// behind what is buffered, in one call. (A large buffer costs more than
+// it saves: the kernel then copies from memory the cache no longer holds.)
+constexpr std::size_t buffer_limit = std::size_t{256} << 10;
+constexpr std::size_t direct_limit = std::size_t{32} << 10;
 
 std::string system_problem(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
@@ -87,9 +93,9 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::write(std::string_view bytes) {
   // A large piece goes straight to the file, without a copy through the
   // buffer.
-  if (bytes.size() >= buffer_limit) {
-    flush();
-    write_through(bytes);
+  if (bytes.size() >= direct_limit) {
+    write_through(buffer_, bytes);
+    buffer_.clear();
     return;
   }
   buffer_.append(bytes);
@@ -97,21 +103,39 @@ void AtomicFile::write(std::string_view bytes) {
 }
 
 void AtomicFile::flush() {
-  write_through(buffer_);
+  write_through(buffer_, {});
   buffer_.clear();
 }
 
-void AtomicFile::write_through(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+void AtomicFile::write_through(std::string_view first, std::string_view second) {
+  iovec pieces[2] = {{const_cast<char*>(first.data()), first.size()},
+                     {const_cast<char*>(second.data()), second.size()}};
+  iovec* at = pieces;
+  int left = 2;
+  while (left > 0) {
+    if (at->iov_len == 0) {
+      ++at;
+      --left;
+      continue;
+    }
+    const ssize_t written = ::writev(fd_, at, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
       discard();
       throw FileError(target_.string(), system_problem("cannot write", error));
     }
-    done += static_cast<std::size_t>(written);
+    // Past the pieces written whole, into the one written in part.
+    auto done = static_cast<std::size_t>(written);
+    while (left > 0 && done >= at->iov_len) {
+      done -= at->iov_len;
+      ++at;
+      --left;
+    }
+    if (left > 0) {
+      at->iov_base = static_cast<char*>(at->iov_base) + done;
+      at->iov_len -= done;
+    }
   }
 }
 

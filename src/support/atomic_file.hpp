@@ -59,7 +59,8 @@ class AtomicFile {
 
  private:
   void flush();
-  void write_through(std::string_view bytes);
+  // Writes `first` then `second` to the file, in one call when it can.
+  void write_through(std::string_view first, std::string_view second);
   void discard() noexcept;
 
   std::filesystem::path target_;

@@ -114,22 +114,29 @@ void SpillFile::flush() {
   buffer_.clear();
 }
 
-void SpillFile::copy_to(const std::function<void(std::string_view)>& sink, std::uint64_t offset) {
+std::uint64_t SpillFile::copy_to(const std::function<void(std::string_view)>& sink, std::uint64_t offset,
+                                 std::uint64_t limit) {
+  const std::uint64_t end = size_ - std::min(size_, offset) > limit ? offset + limit : size_;
+  if (offset >= end) return 0;
   // The bytes in memory come first, then those of the file.
   std::uint64_t start = 0;  // of the piece in the bytes written
   for (const std::string& piece : held_) {
-    if (offset < start + piece.size())
-      sink(std::string_view(piece).substr(static_cast<std::size_t>(offset - std::min(offset, start))));
-    start += piece.size();
+    const std::uint64_t piece_end = start + piece.size();
+    if (offset < piece_end && start < end) {
+      const std::uint64_t from = std::max(offset, start);
+      sink(std::string_view(piece).substr(static_cast<std::size_t>(from - start),
+                                          static_cast<std::size_t>(std::min(end, piece_end) - from)));
+    }
+    start = piece_end;
   }
-  offset = std::max(offset, held_size_);
-  if (fd_ < 0) return;
+  if (fd_ < 0 || end <= held_size_) return end - offset;
   flush();
-  std::vector<char> piece(buffer_limit);
-  std::uint64_t at = offset - held_size_;
-  const std::uint64_t end = size_ - held_size_;
-  while (at < end) {
-    const ssize_t got = ::pread(fd_, piece.data(), piece.size(), static_cast<off_t>(at));
+  std::uint64_t at = std::max(offset, held_size_) - held_size_;
+  const std::uint64_t stop = end - held_size_;
+  std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(buffer_limit, stop - at)));
+  while (at < stop) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), stop - at));
+    const ssize_t got = ::pread(fd_, piece.data(), want, static_cast<off_t>(at));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw FileError(output_, problem("cannot read back its scratch file", errno));
@@ -138,6 +145,7 @@ void SpillFile::copy_to(const std::function<void(std::string_view)>& sink, std::
     sink(std::string_view(piece.data(), static_cast<std::size_t>(got)));
     at += static_cast<std::uint64_t>(got);
   }
+  return end - offset;
 }
 
 std::filesystem::path spill_directory(const std::filesystem::path& target, bool stream) {

@@ -57,9 +57,11 @@ class SpillFile {
   // The bytes written so far.
   std::uint64_t size() const noexcept { return size_; }
 
-  // Hands every byte from `offset` on to `sink`, a large piece at a time.
+  // Hands the bytes from `offset` on to `sink`, a large piece at a time:
+  // all of them, or the first `limit`. Returns how many it handed on.
   // Throws FileError.
-  void copy_to(const std::function<void(std::string_view)>& sink, std::uint64_t offset = 0);
+  std::uint64_t copy_to(const std::function<void(std::string_view)>& sink, std::uint64_t offset = 0,
+                        std::uint64_t limit = UINT64_MAX);
 
  private:
   void flush();

@@ -1,7 +1,7 @@
-// What the writers do at the end of each set, when the operators that
-// waited in scratch files are copied into their place: they say how far
-// the copy is (the progress line's last part), and the copied bytes are
-// all the waiting operators' and nothing else.
+// What the writers do with the operators that waited in scratch files
+// when they are copied into their place: they say how far a copy that
+// holds up the end is (the progress line's last part), and the copied
+// bytes are all the waiting operators' and nothing else.
 
 #include <gtest/gtest.h>
 
@@ -34,17 +34,16 @@ struct Copies {
 TEST(ElementWriter, TheCopyOfTheWaitingOperatorsIsReported) {
   const ComputedRun run = sample_run();
   {
-    // CSV: the first operator of a set goes straight on; the others wait.
+    // CSV: the first operator of a set goes straight on; the others wait,
+    // and are copied on by the writes that follow them (set 1's R lines by
+    // set 3's first) or, what still waits at the end, by finish, which
+    // reports it (set 3's SX line).
     std::string csv;
     CsvWriter writer(run, {[&](std::string_view bytes) { csv += bytes; }, fs::temp_directory_path(), "out.csv"});
     Copies copies;
     copies.hook(writer);
     write_stored_run(run, writer);
-    // Set 1: Y1 (no element) and R's four lines; set 3: SX's one line.
-    const std::uint64_t r_lines =
-        std::string("1,R,3,1,NaN\n1,R,4,1,-Infinity\n1,R,4,3,Infinity\n1,R,4,4,5e-324\n").size();
-    EXPECT_EQ(copies.finished(),
-              (std::vector<std::uint64_t>{r_lines, std::string("3,SX,2,2,-0.16666666666666666\n").size()}));
+    EXPECT_EQ(copies.finished(), (std::vector<std::uint64_t>{std::string("3,SX,2,2,-0.16666666666666666\n").size()}));
     EXPECT_NE(csv.find("1,R,4,4,5e-324\n3,JX,1,1,0.5\n"), std::string::npos) << csv;
   }
   {
@@ -78,8 +77,8 @@ void write_in_passes(const ComputedRun& run, ElementWriter& writer, std::size_t 
       std::vector<ComputedOperator> outputs;
       for (std::size_t k = first; k < last; ++k)
         outputs.push_back({set.operators[k].label, set.operators[k].threshold, {}, set.operators[k].mu});
-      writer.start(outputs, 2);
-      // Two blocks, the second from slot 1.
+      writer.start(outputs, BlockSlots{2, 2});
+      // Two blocks, the second from slot 1 on thread 1.
       for (int half = 0; half < 2; ++half) {
         BlockElements block(outputs.size());
         for (std::size_t k = first; k < last; ++k) {
@@ -88,7 +87,7 @@ void write_in_passes(const ComputedRun& run, ElementWriter& writer, std::size_t 
           block[k - first].assign(half == 0 ? all.begin() : all.begin() + static_cast<std::ptrdiff_t>(middle),
                                   half == 0 ? all.begin() + static_cast<std::ptrdiff_t>(middle) : all.end());
         }
-        writer.prepare(half, block);
+        writer.prepare(half, half, block);
         writer.emit(half, block);
       }
     }

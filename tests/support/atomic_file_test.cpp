@@ -39,6 +39,25 @@ TEST(AtomicFile, TheTargetChangesOnlyAtCommit) {
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+TEST(AtomicFile, PiecesOfEverySizeArriveInOrder) {
+  // Small pieces are gathered, large ones written behind them in one call:
+  // the sizes straddle both limits, and every piece is told apart.
+  ScratchDir dir;
+  const fs::path target = dir / "out.csv";
+  std::string expected;
+  {
+    AtomicFile file(target, Existing::refuse);
+    for (const std::size_t size : {1u, 100u, 32767u, 32768u, 5u, 200000u, 262143u, 1u, 70000u, 3u << 20, 7u}) {
+      std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      piece.back() = '\n';
+      file.write(piece);
+      expected += piece;
+    }
+    file.commit();
+  }
+  EXPECT_EQ(read_file(target), expected);
+}
+
 TEST(AtomicFile, AFileGivenUpLeavesNothing) {
   ScratchDir dir;
   {

@@ -1,0 +1,59 @@
+#pragma once
+// The bytes of an output in their final order, where some of them were
+// found long before their turn: what is written goes straight to the sink
+// while nothing waits before it, and behind what waits otherwise. What
+// waits (whole scratch files handed over, then the writes queued behind
+// them) is copied on a little at a time by the writes that follow, so that
+// copying an operator that waited does not stop the threads that compute
+// the next one: they go on while the copy is spread over their writes.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "support/spill_file.hpp"
+
+namespace spme {
+
+class ByteQueue {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  using Progress = std::function<void(std::uint64_t copied, std::uint64_t total)>;
+
+  // Writes queued behind what waits go to scratch files in `scratch`
+  // within `budget` (which must outlive the queue), reported under the
+  // name `output`.
+  ByteQueue(Sink sink, std::filesystem::path scratch, std::string output, SpillBudget& budget);
+
+  // Bytes that come after everything given so far. When something waits,
+  // they are queued, and up to twice their size and `step` more of what
+  // waits is copied on: the queue shrinks with every write.
+  void write(std::string_view bytes);
+  // A scratch file whose bytes come after everything given so far.
+  void append(SpillFile waiting);
+  // Copies everything that waits to the sink, telling `progress` (when
+  // set) how much of it is copied.
+  void copy_all(const Progress& progress = {});
+
+  // The bytes waiting to be copied.
+  std::uint64_t waiting() const;
+
+  static constexpr std::uint64_t step = std::uint64_t{64} << 10;
+
+ private:
+  // Copies up to `bytes` of what waits; returns how many it copied.
+  std::uint64_t copy_some(std::uint64_t bytes);
+
+  Sink sink_;
+  std::filesystem::path scratch_;
+  std::string output_;
+  SpillBudget* budget_;
+  std::deque<SpillFile> queue_;
+  std::uint64_t front_copied_ = 0;  // of queue_.front()
+  bool back_takes_writes_ = false;  // queue_.back() is where writes queue
+};
+
+}  // namespace spme
