@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -26,6 +27,7 @@
 #include "support/allocator_settings.hpp"
 #include "support/atomic_file.hpp"
 #include "support/atomic_files.hpp"
+#include "support/parallel_for.hpp"
 #include "support/paths.hpp"
 #include "support/spill_file.hpp"
 #include "support/write_failure.hpp"
@@ -190,18 +192,24 @@ void compute_text(const ComputedRun& run, const ComputeOptions& options, std::os
   AtomicFile elements(options.output, existing_of(options));
   const ByteSink sink = [&](std::string_view bytes) { elements.write(bytes); };
   const bool stream = elements.renamed_onto().empty();
+  // The basis companion does not depend on the elements: with a core to
+  // spare, its text is made while the first pass is planned.
+  const bool companion = csv && !stream;
+  const int threads = options.threads > 0 ? options.threads : default_thread_count();
+  std::future<std::string> companion_text;
+  if (companion && threads > 1) companion_text = std::async(std::launch::async, [&run] { return basis_csv(run); });
   compute_into({sink, spill_directory(elements.renamed_onto(), stream), options.output});
   // A stream (a pipe, /dev/null) gets the elements alone, as standard
   // output does: a companion named after a device would be a stray file
   // beside it (/dev/null.basis.csv).
-  if (!csv || stream) {
+  if (!companion) {
     elements.commit();
     return;
   }
   // Both files are written whole beside their targets before either
   // replaces anything, and both targets change or neither.
   AtomicFile basis(basis_companion_path(options.output), existing_of(options));
-  basis.write(basis_csv(run));
+  basis.write(companion_text.valid() ? companion_text.get() : basis_csv(run));
   AtomicFile* const together[] = {&elements, &basis};
   commit_files_together(together);
 }

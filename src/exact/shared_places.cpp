@@ -34,11 +34,11 @@ void ExactElements::prepare(std::span<ExactElements> objects, std::span<const Or
   }
   const auto count = static_cast<std::size_t>(prepared->count);
   if (quadrupole && prepared->angular.empty()) {
-    prepared->angular.resize(count * Prepared::angular_places);
+    prepared->angular.allocate(count * Prepared::angular_places);
     prepared->angular_fill = std::vector<std::atomic<unsigned char>>(count * Prepared::angular_places);
   }
   if (angular_spin && prepared->shells.empty()) {
-    prepared->shells.resize(count * Prepared::shell_places);
+    prepared->shells.allocate(count * Prepared::shell_places);
     prepared->shell_fill = std::vector<std::atomic<unsigned char>>(count * Prepared::shell_places);
   }
   for (ExactElements& object : objects) object.prepared_ = prepared;

@@ -5,12 +5,43 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "exact/exact_elements.hpp"
 
 namespace spme::exact {
+
+// Storage for `size()` values written once each before they are read:
+// nothing is written up front, so that the places a set never uses cost
+// neither the time of filling them nor their pages of memory (the kernel
+// supplies a page at its first write, on the thread that writes it).
+template <class Value>
+class Places {
+  static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>);
+
+ public:
+  void allocate(std::size_t size) {
+    values_ = std::unique_ptr<Value[], Free>(std::allocator<Value>{}.allocate(size), Free{size});
+    size_ = size;
+  }
+  bool empty() const { return size_ == 0; }
+  // The value at `place`, once put there.
+  const Value& operator[](std::size_t place) const { return values_.get()[place]; }
+  const Value& put(std::size_t place, const Value& value) {
+    return *std::construct_at(values_.get() + place, value);
+  }
+
+ private:
+  struct Free {
+    std::size_t size = 0;
+    void operator()(Value* values) const { std::allocator<Value>{}.deallocate(values, size); }
+  };
+  std::unique_ptr<Value[], Free> values_;
+  std::size_t size_ = 0;
+};
 
 // The places of the factors the pairs of one set may need, shared by the
 // objects of its threads: each state (jh, mh) of the set a number, and per
@@ -31,9 +62,9 @@ struct ExactElements::Prepared {
   int jh_limit = 1;               // every jh is below it
   std::vector<int> state_number;  // by raw_state(jh, mh); -1 for a state not in the set
   int count = 0;                  // numbered states
-  std::vector<Angular> angular;   // empty when not asked for
+  Places<Angular> angular;  // empty when not asked for
   std::vector<std::atomic<unsigned char>> angular_fill;
-  std::vector<Shell> shells;
+  Places<Shell> shells;
   std::vector<std::atomic<unsigned char>> shell_fill;
 
   static std::size_t raw_state(int jh, int mh) {
@@ -69,16 +100,16 @@ struct ExactElements::Prepared {
   // there when the place is free, or `make()` kept in `own` when another
   // object is writing it.
   template <class Value, class Make>
-  static const Value& find_or_fill(std::vector<Value>& values, std::vector<std::atomic<unsigned char>>& fill,
+  static const Value& find_or_fill(Places<Value>& values, std::vector<std::atomic<unsigned char>>& fill,
                                    std::size_t place, std::unordered_map<std::uint64_t, Value>& own,
                                    std::uint64_t own_key, Make&& make) {
     std::atomic<unsigned char>& state = fill[place];
     if (state.load(std::memory_order_acquire) == known) return values[place];
     unsigned char expected = empty;
     if (state.compare_exchange_strong(expected, claimed, std::memory_order_acquire)) {
-      values[place] = make();
+      const Value& value = values.put(place, make());
       state.store(known, std::memory_order_release);
-      return values[place];
+      return value;
     }
     if (expected == known) return values[place];
     const auto found = own.find(own_key);
