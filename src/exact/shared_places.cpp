@@ -9,13 +9,21 @@ namespace spme::exact {
 void ExactElements::prepare(std::span<ExactElements> objects, std::span<const Orbit> orbits, bool quadrupole,
                             bool angular_spin) {
   if (objects.empty()) return;
+  const auto same = [](const Orbit& a, const Orbit& b) { return a.l == b.l && a.jh == b.jh && a.mh == b.mh; };
+  // The passes over one set come with the same orbits: their places stay
+  // as they are, with what they hold.
+  if (const std::shared_ptr<Prepared>& last = objects.front().prepared_;
+      last && std::equal(orbits.begin(), orbits.end(), last->orbits.begin(), last->orbits.end(), same)) {
+    make_places(*last, quadrupole, angular_spin);
+    for (ExactElements& object : objects) object.prepared_ = last;
+    return;
+  }
   std::vector<Orbit> states;
   states.reserve(orbits.size());
   for (const Orbit& o : orbits) states.push_back({1, o.l, o.jh, o.mh});
   const auto order = [](const Orbit& a, const Orbit& b) {
     return std::tie(a.l, a.jh, a.mh) < std::tie(b.l, b.jh, b.mh);
   };
-  const auto same = [](const Orbit& a, const Orbit& b) { return a.l == b.l && a.jh == b.jh && a.mh == b.mh; };
   std::sort(states.begin(), states.end(), order);
   states.erase(std::unique(states.begin(), states.end(), same), states.end());
   // The places of an earlier call for the same states are kept, with what
@@ -32,16 +40,21 @@ void ExactElements::prepare(std::span<ExactElements> objects, std::span<const Or
       if (number < 0) number = prepared->count++;
     }
   }
-  const auto count = static_cast<std::size_t>(prepared->count);
-  if (quadrupole && prepared->angular.empty()) {
-    prepared->angular.allocate(count * Prepared::angular_places);
-    prepared->angular_fill = std::vector<std::atomic<unsigned char>>(count * Prepared::angular_places);
-  }
-  if (angular_spin && prepared->shells.empty()) {
-    prepared->shells.allocate(count * Prepared::shell_places);
-    prepared->shell_fill = std::vector<std::atomic<unsigned char>>(count * Prepared::shell_places);
-  }
+  prepared->orbits.assign(orbits.begin(), orbits.end());
+  make_places(*prepared, quadrupole, angular_spin);
   for (ExactElements& object : objects) object.prepared_ = prepared;
+}
+
+void ExactElements::make_places(Prepared& prepared, bool quadrupole, bool angular_spin) {
+  const auto count = static_cast<std::size_t>(prepared.count);
+  if (quadrupole && prepared.angular.empty()) {
+    prepared.angular.allocate(count * Prepared::angular_places);
+    prepared.angular_fill = std::vector<std::atomic<unsigned char>>(count * Prepared::angular_places);
+  }
+  if (angular_spin && prepared.shells.empty()) {
+    prepared.shells.allocate(count * Prepared::shell_places);
+    prepared.shell_fill = std::vector<std::atomic<unsigned char>>(count * Prepared::shell_places);
+  }
 }
 
 }  // namespace spme::exact

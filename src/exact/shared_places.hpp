@@ -57,7 +57,9 @@ struct ExactElements::Prepared {
   static constexpr int shell_places = 12;
   enum Fill : unsigned char { empty, claimed, known };
 
-  // The states of the set as (l, jh, mh), sorted: what the places are for.
+  // The orbits of the set as they were given, and its states as (l, jh,
+  // mh), sorted: what the places are for.
+  std::vector<Orbit> orbits;
   std::vector<Orbit> states;
   int jh_limit = 1;               // every jh is below it
   std::vector<int> state_number;  // by raw_state(jh, mh); -1 for a state not in the set
