@@ -8,6 +8,9 @@ ByteQueue::ByteQueue(Sink sink, std::filesystem::path scratch, std::string outpu
     : sink_(std::move(sink)), scratch_(std::move(scratch)), output_(std::move(output)), budget_(&budget) {}
 
 void ByteQueue::write(std::string_view bytes) {
+  // Writes queue only in memory: rather than put them in a scratch file,
+  // to be read back and written again, what waits is copied on first.
+  if (!queue_.empty() && budget_->left() < bytes.size()) copy_some(UINT64_MAX);
   if (queue_.empty()) {
     sink_(bytes);
     return;

@@ -29,8 +29,10 @@ class ByteQueue {
   ByteQueue(Sink sink, std::filesystem::path scratch, std::string output, SpillBudget& budget);
 
   // Bytes that come after everything given so far. When something waits,
-  // they are queued, and up to twice their size and `step` more of what
-  // waits is copied on: the queue shrinks with every write.
+  // they are queued in memory, and up to twice their size and `step` more
+  // of what waits is copied on: the queue shrinks with every write. When
+  // the budget has no room for them, everything that waits is copied on
+  // first and they follow.
   void write(std::string_view bytes);
   // A scratch file whose bytes come after everything given so far.
   void append(SpillFile waiting);

@@ -30,6 +30,7 @@ class SpillBudget {
     return true;
   }
   void give_back(std::uint64_t bytes) { left_ += bytes; }
+  std::uint64_t left() const { return left_; }
 
  private:
   std::uint64_t left_;

@@ -63,11 +63,16 @@ void check_order(std::uint64_t budget_bytes, unsigned seed) {
       queue.append(std::move(waiting));
     } else {
       const std::uint64_t before = queue.waiting();
+      const bool room = budget.left() >= text.size();
       queue.write(text);
-      // Behind what waited, the write waits too, and takes twice its size
-      // and a step of the queue on with it.
+      // Behind what waited, the write waits too, in memory, and takes twice
+      // its size and a step of the queue on with it; without room in
+      // memory, it follows everything that waited, copied on first.
       const std::uint64_t size = text.size();
-      EXPECT_EQ(queue.waiting(), before > size + ByteQueue::step ? before - size - ByteQueue::step : 0u);
+      if (room)
+        EXPECT_EQ(queue.waiting(), before > size + ByteQueue::step ? before - size - ByteQueue::step : 0u);
+      else
+        EXPECT_EQ(queue.waiting(), 0u);
     }
     expected += text;
     ASSERT_EQ(out, expected.substr(0, out.size())) << "step " << step;
@@ -85,7 +90,7 @@ void check_order(std::uint64_t budget_bytes, unsigned seed) {
 
 TEST(ByteQueue, GivesEveryByteInOrder) {
   check_order(std::uint64_t{64} << 20, 7);  // all in memory
-  check_order(50000, 8);                    // most in scratch files on disk
+  check_order(50000, 8);                    // most waiting files on disk, and writes that cannot queue
 }
 
 }  // namespace
