@@ -128,7 +128,8 @@ void CsvWriter::end_set() { queue_waiting(); }
 
 void CsvWriter::finish() { bytes_.copy_all(on_copy); }
 
-JsonWriter::JsonWriter(const ComputedRun& run, TextTarget target) : run_(run), target_(std::move(target)) {
+JsonWriter::JsonWriter(const ComputedRun& run, TextTarget target)
+    : run_(run), target_(std::move(target)), bytes_(target_.sink, target_.scratch, target_.output, spill_budget_) {
   std::string out;
   out.append("{\n  \"values\": \"").append(value_kind_name(run.values)).append("\",\n");
   if (run.scheme != Scheme::half) {
@@ -140,7 +141,7 @@ JsonWriter::JsonWriter(const ComputedRun& run, TextTarget target) : run_(run), t
     out.append(",\n");
   }
   out.append("  \"passes\": ").append(run.sets.empty() ? "[]" : "[\n");
-  target_.sink(out);
+  bytes_.write(out);
 }
 
 void JsonWriter::begin_set(const ComputedSet& set) {
@@ -152,7 +153,7 @@ void JsonWriter::begin_set(const ComputedSet& set) {
   }
   out.append(set_indent);
   append_set_json_head(out, set, set_indent, run_.scheme);
-  target_.sink(out);
+  bytes_.write(out);
   operators_written_ = 0;
 }
 
@@ -165,14 +166,14 @@ void JsonWriter::open_operator(const ComputedOperator& op) {
   out.append(", \"threshold\": ");
   append_json_number(out, op.threshold);
   out.append(", \"elements\": ");
-  target_.sink(out);
+  bytes_.write(out);
   ++operators_written_;
 }
 
 // The end of an operator's list of `count` elements, and of the operator.
 void JsonWriter::close_operator(std::size_t count) {
   std::string out = count == 0 ? "[]" : "\n" + operator_indent + "]";
-  target_.sink(out.append("}"));
+  bytes_.write(out.append("}"));
 }
 
 void JsonWriter::start(std::span<const ComputedOperator> outputs, BlockSlots slots) {
@@ -211,10 +212,10 @@ void JsonWriter::emit(int slot, BlockElements& block) {
       // Each element was rendered after ",\n"; the first of the list
       // comes after "[\n" instead.
       if (counts_[0] == 0) {
-        target_.sink("[\n");
-        target_.sink(std::string_view(texts[k]).substr(2));
+        bytes_.write("[\n");
+        bytes_.write(std::string_view(texts[k]).substr(2));
       } else {
-        target_.sink(texts[k]);
+        bytes_.write(texts[k]);
       }
     } else {
       waiting_[k - 1].write(texts[k]);
@@ -226,13 +227,13 @@ void JsonWriter::emit(int slot, BlockElements& block) {
 void JsonWriter::end_pass() {
   if (outputs_.empty()) return;
   close_operator(counts_[0]);
-  const std::uint64_t total = waiting_bytes(waiting_);
-  std::uint64_t copied = 0;
+  // The operators that waited are copied into place by the writes that
+  // follow, from behind the ",\n" each first element was rendered after.
   for (std::size_t k = 1; k < outputs_.size(); ++k) {
     open_operator(outputs_[k]);
     if (counts_[k] > 0) {
-      target_.sink("[\n");
-      copy_waiting(waiting_[k - 1], target_.sink, 2, copied, total);
+      bytes_.write("[\n");
+      bytes_.append(std::move(waiting_[k - 1]), 2);
     }
     close_operator(counts_[k]);
   }
@@ -246,15 +247,16 @@ void JsonWriter::end_set() {
   out.append("\n").append(set_indent).append("}");
   out.append(closes_pass(run_, set_) ? "\n" : ",\n");
   if (closes_pass(run_, set_)) out.append("      ]\n    }").append(set_ + 1 < run_.sets.size() ? ",\n" : "\n");
-  target_.sink(out);
+  bytes_.write(out);
   ++set_;
 }
 
 void JsonWriter::finish() {
   if (!run_.sets.empty())
-    target_.sink("  ]\n}\n");
+    bytes_.write("  ]\n}\n");
   else
-    target_.sink("\n}\n");
+    bytes_.write("\n}\n");
+  bytes_.copy_all(on_copy);
 }
 
 void write_elements_csv(const ComputedRun& run, const ByteSink& sink) {

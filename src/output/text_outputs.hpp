@@ -88,6 +88,7 @@ class JsonWriter final : public ElementWriter {
   std::vector<std::size_t> counts_;              // per output: elements written
   std::vector<std::vector<std::string>> texts_;  // per slot, per output
   std::vector<SpillFile> waiting_;               // outputs 1..: ",\n" + element, each
+  ByteQueue bytes_;                              // the document's bytes in order
 };
 
 // The writers above for a run held in memory (scratch files in the

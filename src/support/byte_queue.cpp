@@ -16,29 +16,28 @@ void ByteQueue::write(std::string_view bytes) {
     return;
   }
   if (!back_takes_writes_) {
-    queue_.emplace_back(scratch_, output_, *budget_);
+    queue_.push_back({SpillFile(scratch_, output_, *budget_), 0});
     back_takes_writes_ = true;
   }
-  queue_.back().write(bytes);
+  queue_.back().file.write(bytes);
   copy_some(2 * bytes.size() + step);
 }
 
-void ByteQueue::append(SpillFile waiting) {
-  if (waiting.size() == 0) return;
-  queue_.push_back(std::move(waiting));
+void ByteQueue::append(SpillFile waiting, std::uint64_t from) {
+  if (waiting.size() <= from) return;
+  queue_.push_back({std::move(waiting), from});
   back_takes_writes_ = false;
 }
 
 std::uint64_t ByteQueue::copy_some(std::uint64_t bytes) {
   std::uint64_t copied = 0;
   while (copied < bytes && !queue_.empty()) {
-    SpillFile& front = queue_.front();
-    const std::uint64_t got = front.copy_to(sink_, front_copied_, bytes - copied);
-    front_copied_ += got;
+    Waiting& front = queue_.front();
+    const std::uint64_t got = front.file.copy_to(sink_, front.copied, bytes - copied);
+    front.copied += got;
     copied += got;
-    if (front_copied_ < front.size()) break;
+    if (front.copied < front.file.size()) break;
     queue_.pop_front();
-    front_copied_ = 0;
     if (queue_.empty()) back_takes_writes_ = false;
   }
   return copied;
@@ -55,8 +54,8 @@ void ByteQueue::copy_all(const Progress& progress) {
 
 std::uint64_t ByteQueue::waiting() const {
   std::uint64_t bytes = 0;
-  for (const SpillFile& file : queue_) bytes += file.size();
-  return bytes - front_copied_;
+  for (const Waiting& waiting : queue_) bytes += waiting.file.size() - waiting.copied;
+  return bytes;
 }
 
 }  // namespace spme

@@ -34,8 +34,9 @@ class ByteQueue {
   // the budget has no room for them, everything that waits is copied on
   // first and they follow.
   void write(std::string_view bytes);
-  // A scratch file whose bytes come after everything given so far.
-  void append(SpillFile waiting);
+  // The bytes of a scratch file from `from` on, after everything given so
+  // far.
+  void append(SpillFile waiting, std::uint64_t from = 0);
   // Copies everything that waits to the sink, telling `progress` (when
   // set) how much of it is copied.
   void copy_all(const Progress& progress = {});
@@ -53,8 +54,11 @@ class ByteQueue {
   std::filesystem::path scratch_;
   std::string output_;
   SpillBudget* budget_;
-  std::deque<SpillFile> queue_;
-  std::uint64_t front_copied_ = 0;  // of queue_.front()
+  struct Waiting {
+    SpillFile file;
+    std::uint64_t copied = 0;  // the bytes before it are not in the queue
+  };
+  std::deque<Waiting> queue_;
   bool back_takes_writes_ = false;  // queue_.back() is where writes queue
 };
 

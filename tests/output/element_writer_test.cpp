@@ -47,13 +47,16 @@ TEST(ElementWriter, TheCopyOfTheWaitingOperatorsIsReported) {
     EXPECT_NE(csv.find("1,R,4,4,5e-324\n3,JX,1,1,0.5\n"), std::string::npos) << csv;
   }
   {
-    // JSON: every operator waits.
+    // JSON: the operators after the first of a set wait, and are copied
+    // on as CSV's are, here all by the closing texts written behind them:
+    // nothing is left for finish to copy and report.
     std::string json;
     JsonWriter writer(run, {[&](std::string_view bytes) { json += bytes; }, fs::temp_directory_path(), "out.json"});
     Copies copies;
     copies.hook(writer);
     write_stored_run(run, writer);
-    EXPECT_EQ(copies.finished().size(), 2u);
+    EXPECT_TRUE(copies.calls.empty());
+    EXPECT_TRUE(json.ends_with("  ]\n}\n")) << json;
   }
   {
     ScratchDir dir;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -58,9 +59,13 @@ void check_order(std::uint64_t budget_bytes, unsigned seed) {
   for (int step = 0; step < 400; ++step) {
     const std::string text = pattern(random() % 3 == 0 ? random() % 200000 : random() % 3000, seed + step);
     if (random() % 8 == 0) {
+      // A waiting file whose first bytes are passed over (JSON's ",\n"
+      // before the first element of an operator).
+      const std::size_t from = std::min<std::size_t>(random() % 3, text.size());
       SpillFile waiting(dir.path(), "out.csv", budget);
       waiting.write(text);
-      queue.append(std::move(waiting));
+      queue.append(std::move(waiting), from);
+      expected += text.substr(from);
     } else {
       const std::uint64_t before = queue.waiting();
       const bool room = budget.left() >= text.size();
@@ -73,8 +78,8 @@ void check_order(std::uint64_t budget_bytes, unsigned seed) {
         EXPECT_EQ(queue.waiting(), before > size + ByteQueue::step ? before - size - ByteQueue::step : 0u);
       else
         EXPECT_EQ(queue.waiting(), 0u);
+      expected += text;
     }
-    expected += text;
     ASSERT_EQ(out, expected.substr(0, out.size())) << "step " << step;
   }
   const std::uint64_t total = queue.waiting();
