@@ -195,9 +195,8 @@ void compute_text(const ComputedRun& run, const ComputeOptions& options, std::os
   // The basis companion does not depend on the elements: with a core to
   // spare, its text is made while the first pass is planned.
   const bool companion = csv && !stream;
-  const int threads = options.threads > 0 ? options.threads : default_thread_count();
   std::future<std::string> companion_text;
-  if (companion && threads > 1) companion_text = std::async(std::launch::async, [&run] { return basis_csv(run); });
+  if (companion && threads_for(options.threads) > 1) companion_text = std::async(std::launch::async, [&run] { return basis_csv(run); });
   compute_into({sink, spill_directory(elements.renamed_onto(), stream), options.output});
   // A stream (a pipe, /dev/null) gets the elements alone, as standard
   // output does: a companion named after a device would be a stray file

@@ -80,7 +80,7 @@ Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, Pai
   plan.row_blocks = (n + rows_per_block - 1) / rows_per_block;
   // No thread without a block of rows to work on: each would cost its own
   // object of exact values and its stack for nothing.
-  const int asked = !exact_rules ? 1 : request.threads > 0 ? request.threads : default_thread_count();
+  const int asked = !exact_rules ? 1 : threads_for(request.threads);
   const int threads = std::max(1, std::min(asked, plan.row_blocks));
   plan.threads = threads > 1 && n >= rows_for_threads ? threads : 1;
   return plan;

@@ -159,8 +159,6 @@ class alignas(64) ExactElements {
   RoundingCounts counts_;
   std::shared_ptr<SharedFactors> shared_;
   struct Prepared;
-  // The places `prepare` asks for that `prepared` does not have yet.
-  static void make_places(Prepared& prepared, bool quadrupole, bool angular_spin);
   std::shared_ptr<Prepared> prepared_;
   bool fast_path_ = true;
 };

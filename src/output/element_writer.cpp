@@ -5,15 +5,12 @@
 namespace spme {
 
 void ElementWriter::copy_waiting(SpillFile& waiting, const std::function<void(std::string_view)>& sink,
-                                 std::uint64_t offset, std::uint64_t& copied, std::uint64_t total) const {
-  copied += offset;  // bytes passed over count as done
-  waiting.copy_to(
-      [&](std::string_view bytes) {
-        sink(bytes);
-        copied += bytes.size();
-        if (on_copy) on_copy(copied, total);
-      },
-      offset);
+                                 std::uint64_t& copied, std::uint64_t total) const {
+  waiting.copy_to([&](std::string_view bytes) {
+    sink(bytes);
+    copied += bytes.size();
+    if (on_copy) on_copy(copied, total);
+  });
   waiting.release();
 }
 

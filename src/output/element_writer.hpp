@@ -34,9 +34,10 @@ class ElementWriter : public ElementSink {
   // Between begin_set and end_set, start may then come more than once.
   virtual bool one_pass_per_group() const { return false; }
 
-  // Told, while end_set copies what waited into its place, how many of the
-  // bytes to copy are copied: the last part of the work, which a progress
-  // line covers too.
+  // Told, while what still waits is copied into its place all at once (by
+  // end_set, or by finish for the writers that copy it on bit by bit), how
+  // many of the bytes to copy are copied: the last part of the work, which
+  // a progress line covers too.
   std::function<void(std::uint64_t copied, std::uint64_t total)> on_copy;
 
  protected:
@@ -44,11 +45,10 @@ class ElementWriter : public ElementSink {
   // scratch files take the rest.
   SpillBudget spill_budget_{std::uint64_t{32} << 20};
 
-  // Copies the bytes of `waiting` from `offset` on to `sink`, telling
-  // on_copy, then releases them; `copied` and `total` count over the whole
-  // end_set.
-  void copy_waiting(SpillFile& waiting, const std::function<void(std::string_view)>& sink, std::uint64_t offset,
-                    std::uint64_t& copied, std::uint64_t total) const;
+  // Copies the bytes of `waiting` to `sink`, telling on_copy, then
+  // releases them; `copied` and `total` count over the whole end_set.
+  void copy_waiting(SpillFile& waiting, const std::function<void(std::string_view)>& sink, std::uint64_t& copied,
+                    std::uint64_t total) const;
   // The bytes end_set copies from `waiting`.
   static std::uint64_t waiting_bytes(std::span<const SpillFile> waiting);
 };

@@ -149,7 +149,7 @@ void MatrixMarketWriter::end_set() {
       AtomicFile file(path, Existing::refuse);
       file.write(header(run_, *set_, outputs_[k], counts_[k]));
       copy_waiting(
-          waiting_[k], [&](std::string_view bytes) { file.write(bytes); }, 0, copied, total);
+          waiting_[k], [&](std::string_view bytes) { file.write(bytes); }, copied, total);
       file.commit();
     });
   }

@@ -23,9 +23,9 @@ class ByteQueue {
   using Sink = std::function<void(std::string_view)>;
   using Progress = std::function<void(std::uint64_t copied, std::uint64_t total)>;
 
-  // Writes queued behind what waits go to scratch files in `scratch`
-  // within `budget` (which must outlive the queue), reported under the
-  // name `output`.
+  // Writes queued behind what waits are held in memory within `budget`
+  // (which must outlive the queue); `scratch` and `output` are the
+  // directory and the name of the output whose scratch files hold them.
   ByteQueue(Sink sink, std::filesystem::path scratch, std::string output, SpillBudget& budget);
 
   // Bytes that come after everything given so far. When something waits,

@@ -28,6 +28,8 @@ int default_thread_count() {
 #endif
 }
 
+int threads_for(int asked) { return asked > 0 ? asked : default_thread_count(); }
+
 int loop_thread_number() {
 #ifdef _OPENMP
   return omp_get_thread_num();

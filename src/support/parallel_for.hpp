@@ -14,6 +14,9 @@ bool parallel_loops_available();
 // (OpenMP's default team size), 1 without OpenMP.
 int default_thread_count();
 
+// The threads `asked` stands for: itself when above 0, else the default.
+int threads_for(int asked);
+
 // The number, from 0, of the calling thread within its loop's team; 0
 // outside a loop.
 int loop_thread_number();
