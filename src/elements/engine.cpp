@@ -99,8 +99,6 @@ void keep(const Plan& plan, std::uint8_t blocks, int row, int column, const Pair
   }
 }
 
-// Step 2, for one block of rows first_row..last_row - 1 (from 0): the pairs
-// of each row in the arithmetic of the calling thread.
 // Step 2 for a pass of r^2 alone (most of the elements of a large output):
 // the row's columns straight from the index, one value per column shell.
 template <class Arithmetic>
@@ -127,6 +125,8 @@ void walk_r_squared_rows(const Plan& plan, Arithmetic& arithmetic, int first_row
   }
 }
 
+// Step 2, for one block of rows first_row..last_row - 1 (from 0): the pairs
+// of each row in the arithmetic of the calling thread.
 template <class Arithmetic>
 void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last_row, BlockElements& lists) {
   if (plan.index && plan.pair.blocks == block_bit(Block::r_squared)) {
@@ -162,6 +162,9 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
   }
 }
 
+// Steps 2 and 3: every block of rows on the plan's threads, each thread
+// with an arithmetic of its own from `arithmetics`, handed to the sink in
+// row order.
 template <class Arithmetic>
 void walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request, ElementSink& sink) {
   const BlockWalk blocks{static_cast<int>(plan.prepared.size()), rows_per_block, plan.threads, plan.outputs.size()};
