@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -91,16 +92,32 @@ void parallel_for_ordered(int count, int threads, int window, const std::functio
   std::atomic<int> next_piece{0};
   std::mutex mutex;
   std::condition_variable handed_on;
-  int done = 0;  // pieces handed on (or passed over after a failure)
+  // The pieces handed on (or passed over after a failure): changed under
+  // the mutex, and read without it by a thread that only asks whether its
+  // piece is within the window (the hand-over of the piece that last held
+  // its slot comes before, by the release and acquire of `done`).
+  std::atomic<int> done{0};
   bool handing_on = false;
+  // A thread a whole window ahead of the hand-over sleeps until a few
+  // pieces more than its own are handed on, and says so here (the least
+  // `done` any sleeper waits for): where handing on is the slower part,
+  // the thread that hands on wakes it once every few pieces, not at every
+  // one, and never when nobody sleeps. Waking a thread is a system call on
+  // the path every piece passes through.
+  const int slack = window / 4;
+  int wake_at = INT_MAX;
   std::vector<char> ready(static_cast<std::size_t>(window), 0);
   const auto work = [&] {
     for (;;) {
       const int k = next_piece.fetch_add(1, std::memory_order_relaxed);
       if (k >= count) return;
-      {
+      if (k >= done.load(std::memory_order_acquire) + window) {
         std::unique_lock lock(mutex);
-        handed_on.wait(lock, [&] { return k < done + window; });
+        const int until = k - window + 1 + slack;
+        while (done.load(std::memory_order_relaxed) < until) {
+          wake_at = std::min(wake_at, until);
+          handed_on.wait(lock);
+        }
       }
       guarded(body, k);
       std::unique_lock lock(mutex);
@@ -109,14 +126,17 @@ void parallel_for_ordered(int count, int threads, int window, const std::functio
       // ready and nobody handing on; it goes on while pieces are ready.
       if (handing_on) continue;
       handing_on = true;
-      while (done < count && ready[static_cast<std::size_t>(done % window)]) {
-        const int next = done;
+      for (int next = done.load(std::memory_order_relaxed);
+           next < count && ready[static_cast<std::size_t>(next % window)]; ++next) {
         ready[static_cast<std::size_t>(next % window)] = 0;
         lock.unlock();
         guarded(in_order, next);
         lock.lock();
-        ++done;
-        handed_on.notify_all();
+        done.store(next + 1, std::memory_order_release);
+        if (next + 1 >= wake_at) {
+          wake_at = INT_MAX;
+          handed_on.notify_all();
+        }
       }
       handing_on = false;
     }

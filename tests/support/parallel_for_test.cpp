@@ -17,35 +17,51 @@ namespace spme {
 namespace {
 
 TEST(ParallelForOrdered, HandsEveryPieceOnOnceAndInOrder) {
-  for (const int threads : {1, 2, 4}) {
-    for (const int count : {0, 1, 7, 200}) {
-      const int window = 3;
-      std::vector<int> slot_of(static_cast<std::size_t>(count), -1);
-      std::vector<std::atomic<int>> owner(static_cast<std::size_t>(std::max(window, threads)));
-      for (auto& o : owner) o = -1;
-      std::vector<int> order;
-      std::atomic<int> bodies{0};
-      std::atomic<bool> shared_slot{false};
-      parallel_for_ordered(
-          count, threads, window,
-          [&](int k, int slot) {
-            // A slot is free from the hand-over of its last piece on.
-            if (owner[static_cast<std::size_t>(slot)].exchange(k) != -1) shared_slot = true;
-            slot_of[static_cast<std::size_t>(k)] = slot;
-            ++bodies;
-            // Uneven pieces, so that later ones finish first.
-            if (k % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-          },
-          [&](int k, int slot) {
-            order.push_back(k);
-            EXPECT_EQ(slot, slot_of[static_cast<std::size_t>(k)]);
-            owner[static_cast<std::size_t>(slot)] = -1;
-          });
-      EXPECT_EQ(bodies, count);
-      std::vector<int> expected(static_cast<std::size_t>(count));
-      for (int k = 0; k < count; ++k) expected[static_cast<std::size_t>(k)] = k;
-      EXPECT_EQ(order, expected) << threads << " threads, " << count << " pieces";
-      EXPECT_FALSE(shared_slot) << threads << " threads: two pieces in one slot";
+  // Uneven bodies, so that later pieces finish first; or a slow hand-over,
+  // so that the threads run a whole window ahead and sleep until it has
+  // room for them again (a wake-up lost there hangs the test).
+  enum class Slow { bodies, hand_over };
+  for (const Slow slow : {Slow::bodies, Slow::hand_over}) {
+    for (const int window : {3, 8}) {
+      for (const int threads : {1, 2, 4}) {
+        for (const int count : {0, 1, 7, 200}) {
+          std::vector<int> slot_of(static_cast<std::size_t>(count), -1);
+          std::vector<std::atomic<int>> owner(static_cast<std::size_t>(std::max(window, threads)));
+          for (auto& o : owner) o = -1;
+          std::vector<int> order;
+          std::atomic<int> bodies{0};
+          std::atomic<int> begun{0};
+          std::atomic<int> handed{0};
+          std::atomic<bool> shared_slot{false};
+          std::atomic<bool> past_window{false};
+          parallel_for_ordered(
+              count, threads, window,
+              [&](int k, int slot) {
+                // A slot is free from the hand-over of its last piece on,
+                // and no piece begins a window or more ahead of it.
+                if (owner[static_cast<std::size_t>(slot)].exchange(k) != -1) shared_slot = true;
+                if (++begun - handed > std::max(window, threads)) past_window = true;
+                slot_of[static_cast<std::size_t>(k)] = slot;
+                ++bodies;
+                if (slow == Slow::bodies && k % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+              },
+              [&](int k, int slot) {
+                if (slow == Slow::hand_over) std::this_thread::sleep_for(std::chrono::microseconds(50));
+                order.push_back(k);
+                EXPECT_EQ(slot, slot_of[static_cast<std::size_t>(k)]);
+                owner[static_cast<std::size_t>(slot)] = -1;
+                ++handed;
+              });
+          const auto name = ::testing::Message() << threads << " threads, " << count << " pieces, window "
+                                                 << window << (slow == Slow::bodies ? ", slow bodies" : ", slow hand-over");
+          EXPECT_EQ(bodies, count) << name;
+          std::vector<int> expected(static_cast<std::size_t>(count));
+          for (int k = 0; k < count; ++k) expected[static_cast<std::size_t>(k)] = k;
+          EXPECT_EQ(order, expected) << name;
+          EXPECT_FALSE(shared_slot) << name << ": two pieces in one slot";
+          EXPECT_FALSE(past_window) << name << ": a piece begun a window ahead of the hand-over";
+        }
+      }
     }
   }
 }
