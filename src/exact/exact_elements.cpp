@@ -1,5 +1,6 @@
 #include "exact/exact_elements.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -80,12 +81,21 @@ std::string describe(const RoundingCounts& counts) {
 
 // The radial integrals worked out by any of the objects that share them,
 // by the keys of the objects' own tables. (Angular parts and shell
-// elements are shared through the places of prepare.)
+// elements are shared through the places of prepare.) The table is cut in
+// stripes by key, each with its own lock, so that two threads seldom want
+// one lock at the same moment: a thread that finds its lock taken sleeps,
+// and waking it costs far more than the lookup it waited for.
 class ExactElements::SharedFactors {
  public:
-  SharedFactors() { radials.reserve(1024); }
-  std::mutex mutex;
-  std::unordered_map<std::uint64_t, Radial> radials;
+  struct alignas(64) Stripe {
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, Radial> radials;
+  };
+  Stripe& stripe(std::uint64_t key) { return stripes_[(key * 0x9E3779B97F4A7C15u) >> (64 - stripe_bits)]; }
+
+ private:
+  static constexpr int stripe_bits = 6;
+  std::array<Stripe, std::size_t{1} << stripe_bits> stripes_;
 };
 
 std::shared_ptr<ExactElements::SharedFactors> ExactElements::shared_factors() {
@@ -178,17 +188,18 @@ const ExactElements::Radial& ExactElements::radial(const Orbit& row, const Orbit
     // Shared: the object remembers where in the shared table each integral
     // it has used lies (entries of an unordered map stay where they are,
     // and none is changed or removed once there).
+    SharedFactors::Stripe& stripe = shared_->stripe(key);
     {
-      const std::lock_guard lock(shared_->mutex);
-      const auto there = shared_->radials.find(key);
-      if (there != shared_->radials.end()) at = &there->second;
+      const std::lock_guard lock(stripe.mutex);
+      const auto there = stripe.radials.find(key);
+      if (there != stripe.radials.end()) at = &there->second;
     }
     if (!at) {
       // Worked out outside the lock; should another object have done the
       // same meanwhile, both have the same value and the first one stays.
       Radial value = make_radial(row, column);
-      const std::lock_guard lock(shared_->mutex);
-      at = &shared_->radials.emplace(key, value).first->second;
+      const std::lock_guard lock(stripe.mutex);
+      at = &stripe.radials.emplace(key, value).first->second;
     }
     radials_seen_.emplace(key, at);
   }
