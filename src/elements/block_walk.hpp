@@ -22,7 +22,7 @@ struct BlockWalk {
 
 // The slots of a walk on `threads` threads: a few per thread, so that no
 // thread waits for a slow block.
-BlockSlots block_slots(int threads);
+BlockSlots block_slots(int threads, int blocks);
 
 // find(thread, first_row, last_row, lists): the elements of rows
 // first_row..last_row - 1 (from 0), added to the emptied `lists`.

@@ -18,10 +18,12 @@ namespace spme {
 using BlockElements = std::vector<std::vector<Entry>>;
 
 // How many blocks may be found and not yet emitted at once, each in a slot
-// of its own, and by how many threads.
+// of its own, by how many threads, and how many blocks the walk has (for a
+// sink that spreads work of its own over them).
 struct BlockSlots {
   int slots = 1;
   int threads = 1;
+  int blocks = 1;
 };
 
 class ElementSink {

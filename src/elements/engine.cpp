@@ -17,8 +17,13 @@ namespace spme {
 namespace {
 
 // Rows handed to a thread at a time: enough to make the hand-over cheap,
-// few enough to keep two threads busy to the end on small sets.
+// few enough to keep two threads busy to the end on small sets. A row of a
+// pass of Jx, Jy and the spin alone, walked by the index, meets only the
+// states of its own shell within one unit of projection (a few elements,
+// against the tens of a quadrupole or r^2 row): its blocks take four
+// times the rows, so that each is worth its hand-over.
 constexpr int rows_per_block = 16;
+constexpr int rows_per_block_within_shell = 64;
 // Sets smaller than this run on one thread: their work is less than what
 // waking a second thread may cost on a loaded machine.
 constexpr int rows_for_threads = 1024;
@@ -31,6 +36,7 @@ struct Plan {
   std::array<double, batch_operator_count> thresholds{};
   std::vector<PreparedOrbit> prepared;
   std::shared_ptr<const OrbitIndex> index;  // none: every pair of the lower triangle
+  int rows_per_block = 0;
   int row_blocks = 0;
   int threads = 1;
   // The outputs, the listed operators in vocabulary order, and the output
@@ -77,7 +83,9 @@ Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, Pai
     plan.index = request.remembered ? request.remembered->index(orbits) : std::make_shared<const OrbitIndex>(orbits);
 
   const int n = static_cast<int>(orbits.size());
-  plan.row_blocks = (n + rows_per_block - 1) / rows_per_block;
+  const bool within_shell = plan.index && plan.pair.blocks == block_bit(Block::angular_spin);
+  plan.rows_per_block = within_shell ? rows_per_block_within_shell : rows_per_block;
+  plan.row_blocks = (n + plan.rows_per_block - 1) / plan.rows_per_block;
   // No thread without a block of rows to work on: each would cost its own
   // object of exact values and its stack for nothing.
   const int asked = !exact_rules ? 1 : threads_for(request.threads);
@@ -167,7 +175,7 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
 // row order.
 template <class Arithmetic>
 void walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request, ElementSink& sink) {
-  const BlockWalk blocks{static_cast<int>(plan.prepared.size()), rows_per_block, plan.threads, plan.outputs.size()};
+  const BlockWalk blocks{static_cast<int>(plan.prepared.size()), plan.rows_per_block, plan.threads, plan.outputs.size()};
   walk_blocks(
       blocks, sink,
       [&](int thread, int first, int last, BlockElements& lists) {
@@ -193,7 +201,7 @@ bool parallel_engine_available() { return parallel_loops_available(); }
 void stream_elements(std::span<const Orbit> orbits, const ElementRequest& request, ElementSink& sink,
                      PairWalk walk_kind) {
   const Plan plan = make_plan(orbits, request, walk_kind);
-  sink.start(plan.outputs, block_slots(plan.threads));
+  sink.start(plan.outputs, block_slots(plan.threads, plan.row_blocks));
   if (request.values == ValueKind::legacy) {
     std::vector<LegacyArithmetic> legacy(1);
     walk(plan, legacy, request, sink);

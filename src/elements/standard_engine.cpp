@@ -184,7 +184,7 @@ bool allowed_by_selection_rules(const StandardOperator& op, int mu, Scheme schem
 void stream_standard_elements(std::span<const Orbit> basis, const StandardRequest& request, ElementSink& sink) {
   if (request.scheme == Scheme::half) throw std::invalid_argument("the standard operators have no half-basis");
   const Plan plan = make_plan(basis, request);
-  sink.start(plan_outputs(plan, request), block_slots(plan.threads));
+  sink.start(plan_outputs(plan, request), block_slots(plan.threads, plan.row_blocks));
 
   RememberedArithmetic fresh;
   std::vector<exact::StandardElements>& arithmetics =

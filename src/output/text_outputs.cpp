@@ -79,8 +79,9 @@ void CsvWriter::begin_set(const ComputedSet& set) { set_ = set.set; }
 
 void CsvWriter::start(std::span<const ComputedOperator> outputs, BlockSlots slots) {
   // The operators a previous pass of the set left waiting come first: they
-  // are copied on while this pass is written.
+  // are copied on while this pass is written, a share with each block.
   queue_waiting();
+  bytes_.spread_over(static_cast<std::uint64_t>(slots.blocks));
   prefixes_.clear();
   for (const ComputedOperator& op : outputs) {
     std::string prefix;
@@ -178,6 +179,8 @@ void JsonWriter::close_operator(std::size_t count) {
 
 void JsonWriter::start(std::span<const ComputedOperator> outputs, BlockSlots slots) {
   end_pass();
+  // What the previous pass left waiting is copied on a share with each block.
+  bytes_.spread_over(static_cast<std::uint64_t>(slots.blocks));
   outputs_.assign(outputs.begin(), outputs.end());
   counts_.assign(outputs.size(), 0);
   texts_.assign(static_cast<std::size_t>(std::max(1, slots.slots)), std::vector<std::string>(outputs.size()));

@@ -1,5 +1,6 @@
 #include "support/byte_queue.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace spme {
@@ -20,8 +21,16 @@ void ByteQueue::write(std::string_view bytes) {
     back_takes_writes_ = true;
   }
   queue_.back().file.write(bytes);
-  copy_some(2 * bytes.size() + step);
+  // Copied on in pieces of `step` or more, which the sink writes as they
+  // are rather than through a buffer, or all that waits when it is less.
+  owed_ += 2 * bytes.size() + share_;
+  if (owed_ >= step || owed_ >= waiting()) {
+    copy_some(owed_);
+    owed_ = 0;
+  }
 }
+
+void ByteQueue::spread_over(std::uint64_t writes) { share_ = waiting() / std::max<std::uint64_t>(writes, 1) + 1; }
 
 void ByteQueue::append(SpillFile waiting, std::uint64_t from) {
   if (waiting.size() <= from) return;

@@ -37,6 +37,11 @@ class ByteQueue {
   // The bytes of a scratch file from `from` on, after everything given so
   // far.
   void append(SpillFile waiting, std::uint64_t from = 0);
+  // What waits now is to be copied on over about `writes` writes to come:
+  // each takes an even share of it on besides twice its own size, instead
+  // of `step`, which copies it all in the first few writes when these are
+  // many and small, and leaves the writes after them nothing to copy.
+  void spread_over(std::uint64_t writes);
   // Copies everything that waits to the sink, telling `progress` (when
   // set) how much of it is copied.
   void copy_all(const Progress& progress = {});
@@ -60,6 +65,8 @@ class ByteQueue {
   };
   std::deque<Waiting> queue_;
   bool back_takes_writes_ = false;  // queue_.back() is where writes queue
+  std::uint64_t share_ = step;      // of what waits, copied on by each write
+  std::uint64_t owed_ = 0;          // copying the writes so far asked for, not yet done
 };
 
 }  // namespace spme

@@ -93,6 +93,37 @@ void check_order(std::uint64_t budget_bytes, unsigned seed) {
   EXPECT_TRUE(out == expected);
 }
 
+TEST(ByteQueue, SpreadsWhatWaitsOverTheWritesToCome) {
+  // 1 MB waits, to be copied on over 64 writes of 100 bytes: an even share
+  // with each, in pieces of a step or more (but the last), and nothing left
+  // after the last write.
+  // (Without the spread, a step with each write copies it all in the first
+  // sixteen.)
+  ScratchDir dir;
+  SpillBudget budget(std::uint64_t{64} << 20);
+  std::string out;
+  ByteQueue queue([&](std::string_view bytes) { out.append(bytes); }, dir.path(), "out.csv", budget);
+  queue.write("head\n");
+  const std::string waited = pattern(1000000, 3);
+  SpillFile waiting(dir.path(), "out.csv", budget);
+  waiting.write(waited);
+  queue.append(std::move(waiting));
+  queue.spread_over(64);
+  std::string expected = "head\n" + waited;
+  std::uint64_t before = queue.waiting();
+  for (int k = 0; k < 64; ++k) {
+    const std::string text = pattern(100, 100 + static_cast<unsigned>(k));
+    queue.write(text);
+    expected += text;
+    const std::uint64_t now = queue.waiting();
+    if (now < before + text.size() && now > 0) EXPECT_GE(before + text.size() - now, ByteQueue::step) << "write " << k;
+    if (k == 31) EXPECT_NEAR(static_cast<double>(now), 500000.0, 80000.0);
+    before = now;
+  }
+  EXPECT_EQ(queue.waiting(), 0u);
+  EXPECT_TRUE(out == expected);
+}
+
 TEST(ByteQueue, GivesEveryByteInOrder) {
   check_order(std::uint64_t{64} << 20, 7);  // all in memory
   check_order(50000, 8);                    // most waiting files on disk, and writes that cannot queue
