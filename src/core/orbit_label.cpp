@@ -1,5 +1,6 @@
 #include "core/orbit_label.hpp"
 
+#include <charconv>
 #include <string_view>
 
 namespace spme {
@@ -9,14 +10,27 @@ namespace {
 // already taken (p, s).
 constexpr std::string_view letters = "spdfghiklmnoqrtuvwxyz";
 
-std::string letter_of(int l) {
-  if (const auto letter = orbital_letter(l)) return std::string(1, *letter);
-  return "(l=" + std::to_string(l) + ")";
+void append_integer(std::string& out, int value) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void append_letter(std::string& out, int l) {
+  if (const auto letter = orbital_letter(l)) {
+    out.push_back(*letter);
+    return;
+  }
+  out.append("(l=");
+  append_integer(out, l);
+  out.push_back(')');
 }
 
 // x as a fraction over 2 from the deck's k = x + 1/2: always an odd
 // numerator.
-std::string half_of(int k) { return std::to_string(2 * k - 1) + "/2"; }
+void append_half(std::string& out, int k) {
+  append_integer(out, 2 * k - 1);
+  out.append("/2");
+}
 
 }  // namespace
 
@@ -31,10 +45,28 @@ std::optional<int> orbital_momentum(char letter) {
   return static_cast<int>(at);
 }
 
-std::string orbital_label(const Orbit& orbit) {
-  return std::to_string(orbit.n - 1) + letter_of(orbit.l) + half_of(orbit.jh);
+void append_orbital_label(std::string& out, const Orbit& orbit) {
+  append_integer(out, orbit.n - 1);
+  append_letter(out, orbit.l);
+  append_half(out, orbit.jh);
 }
 
-std::string orbit_label(const Orbit& orbit) { return orbital_label(orbit) + " m=" + half_of(orbit.mh); }
+void append_orbit_label(std::string& out, const Orbit& orbit) {
+  append_orbital_label(out, orbit);
+  out.append(" m=");
+  append_half(out, orbit.mh);
+}
+
+std::string orbital_label(const Orbit& orbit) {
+  std::string label;
+  append_orbital_label(label, orbit);
+  return label;
+}
+
+std::string orbit_label(const Orbit& orbit) {
+  std::string label;
+  append_orbit_label(label, orbit);
+  return label;
+}
 
 }  // namespace spme

@@ -24,4 +24,8 @@ std::string orbit_label(const Orbit& orbit);
 // The orbital alone, without m, as the j-scheme names its basis: "0d5/2".
 std::string orbital_label(const Orbit& orbit);
 
+// The same labels appended to `out`, for tables of many orbits.
+void append_orbit_label(std::string& out, const Orbit& orbit);
+void append_orbital_label(std::string& out, const Orbit& orbit);
+
 }  // namespace spme

@@ -2,6 +2,7 @@
 
 #include "core/orbit_label.hpp"
 #include "output/component_name.hpp"
+#include "text/csv_line.hpp"
 #include "text/number_text.hpp"
 
 namespace spme {
@@ -34,16 +35,36 @@ std::string basis_csv(const ComputedRun& run) {
   }
   std::string out = "set,source,index,n,l,jh,mh,label,projection";
   out.append(standard ? ",scheme,radial_phase,convention,oscillator_length\n" : "\n");
+  // Written in place, a line of some fifty characters per orbit: a large
+  // basis has tens of thousands.
+  std::size_t orbits = 0;
+  for (const ComputedSet& set : run.sets) orbits += set.orbits.size();
+  out.reserve(out.size() + orbits * (64 + conventions.size()));
   for (const ComputedSet& set : run.sets) {
-    const std::string source = csv_field(set.source);
+    std::string head;  // "set,source,"
+    append_csv_integer(head, set.set);
+    head.append(",").append(csv_field(set.source)).append(",");
     for (std::size_t k = 0; k < set.orbits.size(); ++k) {
       const Orbit& o = set.orbits[k];
-      out.append(std::to_string(set.set)).append(",").append(source).append(",");
-      out.append(std::to_string(k + 1));
-      for (const int quantum : {o.n, o.l, o.jh, o.mh}) out.append(",").append(std::to_string(quantum));
-      out.append(",").append(csv_field(basis_label(o, run.scheme))).append(",");
+      out.append(head);
+      append_csv_integer(out, static_cast<long long>(k + 1));
+      for (const int quantum : {o.n, o.l, o.jh, o.mh}) {
+        out.push_back(',');
+        append_csv_integer(out, quantum);
+      }
+      out.push_back(',');
+      // A label is quoted as any field would be, should it hold a comma, a
+      // quote or a line end (the notation's labels never do).
+      const std::size_t label = out.size();
+      append_basis_label(out, o, run.scheme);
+      if (out.find_first_of(",\"\r\n", label) != std::string::npos) {
+        const std::string text = out.substr(label);
+        out.resize(label);
+        out.append(csv_field(text));
+      }
+      out.push_back(',');
       append_shortest_text(out, signed_projection(o));
-      out.append(conventions).append("\n");
+      out.append(conventions).push_back('\n');
     }
   }
   return out;

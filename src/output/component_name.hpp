@@ -30,6 +30,9 @@ inline std::string component_file_stem(const ComputedOperator& op) {
 inline std::string basis_label(const Orbit& orbit, Scheme scheme) {
   return scheme == Scheme::j ? orbital_label(orbit) : orbit_label(orbit);
 }
+inline void append_basis_label(std::string& out, const Orbit& orbit, Scheme scheme) {
+  scheme == Scheme::j ? append_orbital_label(out, orbit) : append_orbit_label(out, orbit);
+}
 
 // What the stored elements of a matrix are.
 inline const char* triangle_text(Scheme scheme) {
