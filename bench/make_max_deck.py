@@ -74,7 +74,8 @@ def value_records(count, seed):
 
 
 def main():
-    if len(sys.argv) != 2:
+    # An option (--help) is not a folder to write into.
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
