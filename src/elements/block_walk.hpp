@@ -20,8 +20,8 @@ struct BlockWalk {
   std::size_t outputs = 0;
 };
 
-// The slots of a walk on `threads` threads: a few per thread, so that no
-// thread waits for a slow block.
+// The slots of a walk on `threads` threads, a few per thread so that no
+// thread waits for a slow block, and its number of blocks.
 BlockSlots block_slots(int threads, int blocks);
 
 // find(thread, first_row, last_row, lists): the elements of rows

@@ -47,7 +47,10 @@ std::uint64_t ByteQueue::copy_some(std::uint64_t bytes) {
     copied += got;
     if (front.copied < front.file.size()) break;
     queue_.pop_front();
-    if (queue_.empty()) back_takes_writes_ = false;
+    if (queue_.empty()) {
+      back_takes_writes_ = false;
+      owed_ = 0;
+    }
   }
   return copied;
 }

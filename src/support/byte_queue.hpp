@@ -29,10 +29,12 @@ class ByteQueue {
   ByteQueue(Sink sink, std::filesystem::path scratch, std::string output, SpillBudget& budget);
 
   // Bytes that come after everything given so far. When something waits,
-  // they are queued in memory, and up to twice their size and `step` more
-  // of what waits is copied on: the queue shrinks with every write. When
-  // the budget has no room for them, everything that waits is copied on
-  // first and they follow.
+  // they are queued in memory, and each write owes a copy of twice its
+  // size and a share of what waits (`step`, unless spread_over says
+  // otherwise), paid in pieces of `step` or more, or all that waits when
+  // less: the queue shrinks as the writes go on. When the budget has no
+  // room for them, everything that waits is copied on first and they
+  // follow.
   void write(std::string_view bytes);
   // The bytes of a scratch file from `from` on, after everything given so
   // far.
@@ -66,7 +68,7 @@ class ByteQueue {
   std::deque<Waiting> queue_;
   bool back_takes_writes_ = false;  // queue_.back() is where writes queue
   std::uint64_t share_ = step;      // of what waits, copied on by each write
-  std::uint64_t owed_ = 0;          // copying the writes so far asked for, not yet done
+  std::uint64_t owed_ = 0;          // copying the writes owe, not yet done; none once nothing waits
 };
 
 }  // namespace spme
