@@ -42,7 +42,8 @@ inline std::optional<Wide> times(Wide a, Wide b) {
 // A rational kept as the exponents of the primes below prime_limit.
 class PrimeExponents {
  public:
-  // Multiplies by (n!)^times, 0 <= n < prime_limit (Legendre's formula).
+  // Multiplies by (n!)^times, 0 <= n < prime_limit (Legendre's formula;
+  // from a table for the arguments of the usual bases).
   void factorial(int n, int times);
   // Multiplies by n^times, n >= 1; false when n has a prime factor of
   // prime_limit or more (and then nothing is changed that matters: the
