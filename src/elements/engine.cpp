@@ -79,8 +79,11 @@ Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, Pai
     for (const Orbit& orbit : orbits) exact::require_physical(orbit);
   }
   const bool exact_rules = exact_values || selection_rules_hold(orbits);
-  if (walk == PairWalk::selection_rules && exact_rules)
-    plan.index = request.remembered ? request.remembered->index(orbits) : std::make_shared<const OrbitIndex>(orbits);
+  if (walk == PairWalk::selection_rules && exact_rules) {
+    const OppositeParity parity = exact_values ? OppositeParity::vanishes : OppositeParity::computed;
+    plan.index = request.remembered ? request.remembered->index(orbits, parity)
+                                    : std::make_shared<const OrbitIndex>(orbits, parity);
+  }
 
   const int n = static_cast<int>(orbits.size());
   const bool within_shell = plan.index && plan.pair.blocks == block_bit(Block::angular_spin);
@@ -175,7 +178,8 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
 // row order.
 template <class Arithmetic>
 void walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request, ElementSink& sink) {
-  const BlockWalk blocks{static_cast<int>(plan.prepared.size()), plan.rows_per_block, plan.threads, plan.outputs.size()};
+  const BlockWalk blocks{static_cast<int>(plan.prepared.size()), plan.rows_per_block, plan.threads,
+                         plan.outputs.size()};
   walk_blocks(
       blocks, sink,
       [&](int thread, int first, int last, BlockElements& lists) {
@@ -227,7 +231,6 @@ std::vector<OutputCandidates> count_candidates(std::span<const Orbit> orbits, co
   const Plan plan = make_plan(orbits, request, PairWalk::selection_rules);
   std::vector<OutputCandidates> counts;
   for (const ComputedOperator& output : plan.outputs) counts.push_back({output, 0});
-  const bool exact = request.values == ValueKind::exact;
   std::vector<Candidate> columns;
   for (int i = 0; i < static_cast<int>(orbits.size()); ++i) {
     if (plan.index) {
@@ -239,13 +242,8 @@ std::vector<OutputCandidates> count_candidates(std::span<const Orbit> orbits, co
     // Without an index every pair of the lower triangle is a candidate.
     const std::uint64_t weight = plan.index ? 1 : static_cast<std::uint64_t>(i + 1);
     for (const Candidate& c : columns) {
-      // The exact values of Y* and R vanish between opposite parities,
-      // which the index does not tell apart.
-      std::uint8_t blocks = c.blocks;
-      if (exact && (orbits[static_cast<std::size_t>(i)].l + orbits[static_cast<std::size_t>(c.column)].l) % 2 != 0)
-        blocks &= static_cast<std::uint8_t>(~(candidate_quadrupole | candidate_r_squared));
       for (std::size_t k = 0; k < batch_operator_count; ++k)
-        if (plan.listed.test(k) && (blocks & plan.block_of_operator[k]))
+        if (plan.listed.test(k) && (c.blocks & plan.block_of_operator[k]))
           counts[plan.output_of_operator[k]].pairs += weight;
     }
   }

@@ -16,7 +16,8 @@ int quanta(const Orbit& o) { return 2 * (o.n - 1) + o.l; }
 
 }  // namespace
 
-OrbitIndex::OrbitIndex(std::span<const Orbit> orbits) : orbits_(orbits), shell_of_(orbits.size()) {
+OrbitIndex::OrbitIndex(std::span<const Orbit> orbits, OppositeParity opposite_parity)
+    : orbits_(orbits), shell_of_(orbits.size()) {
   std::unordered_map<std::uint64_t, int> shell_number;
   std::vector<Orbit> shell_orbit;  // an orbit of each shell: its n and l
   for (std::size_t k = 0; k < orbits.size(); ++k) {
@@ -33,7 +34,10 @@ OrbitIndex::OrbitIndex(std::span<const Orbit> orbits) : orbits_(orbits), shell_o
   for (std::size_t s = 0; s < own_.size(); ++s) {
     const Orbit& o = shell_orbit[s];
     std::vector<int>& near = near_[s];
-    for (int l = std::max(0, o.l - 2); l <= o.l + 2; ++l) {
+    // Opposite parities vanishing, l' takes l - 2, l and l + 2 only.
+    const int l_step = opposite_parity == OppositeParity::vanishes ? 2 : 1;
+    for (int l = o.l - 2; l <= o.l + 2; l += l_step) {
+      if (l < 0) continue;
       for (int n_quanta = std::max(l, quanta(o) - 2); n_quanta <= quanta(o) + 2; ++n_quanta) {
         if ((n_quanta - l) % 2 != 0) continue;
         const auto found = shell_number.find(shell_key((n_quanta - l) / 2 + 1, l));

@@ -24,9 +24,16 @@ struct Candidate {
   int shell = -1;           // the column's shell (n, l), numbered by the index; -1 when not known
 };
 
+// Whether the elements of Y* and R vanish between orbits of opposite
+// parity. Exactly, they do: the angular integral of Y2 between l and l' is
+// zero unless l + l' is even, and R is the radial factor of those same
+// elements, zero with them. The batch run's arithmetic works out the radial
+// integral of any two shells within the radial rule, and lists what it gives.
+enum class OppositeParity { computed, vanishes };
+
 class OrbitIndex {
  public:
-  explicit OrbitIndex(std::span<const Orbit> orbits);
+  explicit OrbitIndex(std::span<const Orbit> orbits, OppositeParity opposite_parity = OppositeParity::computed);
 
   // The columns 0..row of `row` (from 0) that may have a non-zero element
   // of a block in `wanted` (bits of Block), in increasing order, each
@@ -36,7 +43,8 @@ class OrbitIndex {
   //       beyond), and m - m' or m + m' within -2..2 (no component mu = 0,
   //       1, 2 couples them otherwise);
   //   J*, S*: the same n and l, and |mh - mh'| <= 1;
-  //   R: |l - l'| <= 2 and |N - N'| <= 2.
+  //   R: |l - l'| <= 2 and |N - N'| <= 2;
+  //   Y*, R: with OppositeParity::vanishes, l + l' even.
   void candidates(int row, std::uint8_t wanted, std::vector<Candidate>& out) const;
   // The same candidates handed to visit(candidate) one by one, in the same
   // order, without a list.
@@ -60,7 +68,8 @@ class OrbitIndex {
   std::vector<int> shell_of_;
   // Per shell: the positions of its own orbits, and those of every shell
   // within the radial rule (|l - l'| <= 2, |N - N'| <= 2, itself among
-  // them), each in increasing order. A row's candidates are a prefix of
+  // them, and l + l' even where opposite parities vanish), each in
+  // increasing order. A row's candidates are a prefix of
   // these lists, so the rows of a shell share them and nothing is sorted
   // per row. A shell is near at most 13 shells, so the lists together hold
   // at most 14 times the orbits.

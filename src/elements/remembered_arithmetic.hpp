@@ -29,11 +29,13 @@ class RememberedArithmetic {
     return batch_;
   }
   // The index of a set's orbits, built once for every pass over the same
-  // set (the same orbits in the same place).
-  std::shared_ptr<const OrbitIndex> index(std::span<const Orbit> orbits) {
-    if (!index_ || index_orbits_.data() != orbits.data() || index_orbits_.size() != orbits.size()) {
-      index_ = std::make_shared<const OrbitIndex>(orbits);
+  // set (the same orbits in the same place, under the same parity rule).
+  std::shared_ptr<const OrbitIndex> index(std::span<const Orbit> orbits, OppositeParity opposite_parity) {
+    if (!index_ || index_orbits_.data() != orbits.data() || index_orbits_.size() != orbits.size() ||
+        index_parity_ != opposite_parity) {
+      index_ = std::make_shared<const OrbitIndex>(orbits, opposite_parity);
       index_orbits_ = orbits;
+      index_parity_ = opposite_parity;
     }
     return index_;
   }
@@ -48,6 +50,7 @@ class RememberedArithmetic {
   std::vector<exact::StandardElements> standard_;
   std::shared_ptr<const OrbitIndex> index_;
   std::span<const Orbit> index_orbits_;
+  OppositeParity index_parity_ = OppositeParity::computed;
 };
 
 }  // namespace spme

@@ -101,28 +101,32 @@ std::vector<BasisCase> physical_cases() {
 // of 0 it keeps exactly the non-zero elements that the pair-by-pair walk
 // keeps, for every flag.
 // Also for one block at a time, as compute's passes ask (a pass of r^2
-// alone takes a walk of its own).
+// alone takes a walk of its own), and for exact values, whose walk skips
+// the pairs of opposite parity too.
 TEST(Engine, SkipsOnlyPairsWhoseElementsAreZero) {
   for (const BasisCase& c : physical_cases()) {
     ASSERT_TRUE(selection_rules_hold(c.orbits)) << c.name;
-    for (const bool phase : {false, true})
-      for (const bool sx_only : {false, true})
-        for (const Block block : {Block::quadrupole, Block::angular_spin, Block::r_squared}) {
-          for (const bool one_block : {false, true}) {
-            ElementRequest request = keep_every_non_zero(phase, sx_only);
-            if (one_block) {
-              request.operators.reset();
-              for (const BatchOperatorInfo& op : batch_operators)
-                if (op.block == block) request.operators.set(index_of(op.id));
-            } else if (block != Block::quadrupole) {
-              continue;  // every operator: once
+    for (const ValueKind values : {ValueKind::legacy, ValueKind::exact})
+      for (const bool phase : {false, true})
+        for (const bool sx_only : {false, true})
+          for (const Block block : {Block::quadrupole, Block::angular_spin, Block::r_squared}) {
+            for (const bool one_block : {false, true}) {
+              ElementRequest request = keep_every_non_zero(phase, sx_only);
+              request.values = values;
+              if (one_block) {
+                request.operators.reset();
+                for (const BatchOperatorInfo& op : batch_operators)
+                  if (op.block == block) request.operators.set(index_of(op.id));
+              } else if (block != Block::quadrupole) {
+                continue;  // every operator: once
+              }
+              const auto skipping = compute_elements(c.orbits, request, PairWalk::selection_rules);
+              const auto every = compute_elements(c.orbits, request, PairWalk::every_pair);
+              const std::string what = c.name + (values == ValueKind::exact ? ", exact" : ", legacy");
+              expect_same(skipping, every, what);
+              EXPECT_GT(count(every), 0u) << what;
             }
-            const auto skipping = compute_elements(c.orbits, request, PairWalk::selection_rules);
-            const auto every = compute_elements(c.orbits, request, PairWalk::every_pair);
-            expect_same(skipping, every, c.name);
-            EXPECT_GT(count(every), 0u) << c.name;
           }
-        }
   }
 }
 
