@@ -16,16 +16,24 @@ constexpr std::size_t line_limit = integer_limit + 1 + integer_limit + 1 + short
 
 char* write_integer(char* at, int value) { return std::to_chars(at, at + integer_limit, value).ptr; }
 
-// shortest_text(value) at `at`, the magnitude's text taken from `texts`
-// where it is held; returns its end. The text of -x is "-" followed by that
-// of x.
-char* write_value(char* at, double value, MagnitudeTexts& texts) {
+// The text of a value as a sign and the text of its magnitude, which has
+// MagnitudeTexts::room bytes readable from its start: the text of -x is "-"
+// followed by that of x.
+struct ValueText {
+  bool negative = false;
+  const char* magnitude = nullptr;
+  std::size_t size = 0;
+};
+
+// The value's text, its magnitude's taken from `texts` where it is held;
+// a zero or a value that is not finite is written into `other`, which has
+// the room.
+ValueText value_text(double value, MagnitudeTexts& texts, char (&other)[MagnitudeTexts::room]) {
   const double magnitude = std::fabs(value);
-  if (!std::isfinite(value) || magnitude == 0.0) return write_shortest_text(at, value);
-  if (value < 0) *at++ = '-';
+  if (!std::isfinite(value) || magnitude == 0.0)
+    return {false, other, static_cast<std::size_t>(write_shortest_text(other, value) - other)};
   const std::string_view text = texts.of(magnitude);
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
+  return {value < 0, text.data(), text.size()};
 }
 
 }  // namespace
@@ -55,13 +63,18 @@ void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const
   if (short_prefix) std::memcpy(prefix_text, prefix.data(), prefix.size());
   char* at = text.room(elements.size() * (prefix.size() + line_limit) + spare);
   // The text of the row before with its comma, and of the value before: a
-  // row's elements come together, and values repeat.
+  // row's elements come together, and values repeat. The value's text is
+  // read where it lies (among the magnitudes' texts) rather than copied
+  // into a buffer of this loop: a text just written byte by byte and read
+  // back at once in wide moves stalls the processor until the bytes are
+  // stored, and the value changes from one line to the next in most
+  // blocks.
   char row_text[piece] = {};
   std::size_t row_size = 0;
   int row = 0;
-  char value_text[piece] = {};
-  static_assert(shortest_text_limit <= piece);
-  std::size_t value_size = 0;
+  static_assert(MagnitudeTexts::room == piece);
+  char other_text[MagnitudeTexts::room] = {};
+  ValueText value;
   std::uint64_t value_bits = 0;
   for (const Entry& x : elements) {
     if (short_prefix)
@@ -79,12 +92,14 @@ void append_csv_lines(TextBuffer& text, std::string_view prefix, std::span<const
     at = write_integer(at + row_size, x.column);
     *at++ = ',';
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x.value);
-    if (value_size == 0 || bits != value_bits) {
-      value_size = static_cast<std::size_t>(write_value(value_text, x.value, magnitudes) - value_text);
+    if (value.size == 0 || bits != value_bits) {
+      value = value_text(x.value, magnitudes, other_text);
       value_bits = bits;
     }
-    std::memcpy(at, value_text, piece);
-    at += value_size;
+    *at = '-';
+    at += value.negative;
+    std::memcpy(at, value.magnitude, piece);
+    at += value.size;
     *at++ = '\n';
   }
   text.end_at(at);

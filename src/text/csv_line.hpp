@@ -49,17 +49,23 @@ inline void append_csv_element(std::string& out, int set, std::string_view label
 // half-basis.
 class MagnitudeTexts {
  public:
-  // shortest_text(magnitude) of a finite magnitude > 0; valid until the
-  // next call.
+  // The room of a text: 32 bytes may be read from the start of one that
+  // `of` gives, whatever its length (a copy of fixed size is a move or two,
+  // where one of the text's own length is a call).
+  static constexpr std::size_t room = 32;
+
+  // shortest_text(magnitude) of a finite magnitude > 0, with `room` bytes
+  // readable from its start; valid until the next call.
   std::string_view of(double magnitude);
 
  private:
   static constexpr int index_bits = 11;
   struct Held {
+    char text[room] = {};
     std::uint64_t bits = 0;
     std::uint8_t size = 0;  // 0: nothing held
-    char text[shortest_text_limit] = {};
   };
+  static_assert(shortest_text_limit <= room);
   std::vector<Held> held_;  // made at the first use
 };
 
