@@ -19,6 +19,13 @@ namespace {
 // it saves: the kernel then copies from memory the cache no longer holds.)
 constexpr std::size_t buffer_limit = std::size_t{256} << 10;
 constexpr std::size_t direct_limit = std::size_t{32} << 10;
+// Writes that begin and end on these boundaries of the file let the kernel
+// keep its pages in large folios: on ext4 the same 31 MB took a quarter
+// less of its time written in pieces of 64 KiB on their boundaries than in
+// pieces of some 57 KB anywhere. So the file is written up to the last
+// boundary it can reach, and what lies beyond waits in the buffer for the
+// next write.
+constexpr std::uint64_t write_granule = std::uint64_t{64} << 10;
 
 std::string system_problem(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
@@ -92,14 +99,22 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::write(std::string_view bytes) {
   // A large piece goes straight to the file, without a copy through the
-  // buffer.
-  if (bytes.size() >= direct_limit) {
-    write_through(buffer_, bytes);
-    buffer_.clear();
+  // buffer, up to the last boundary within it; only the rest is copied.
+  const std::uint64_t start = written_ + buffer_.size();
+  const std::uint64_t boundary = (start + bytes.size()) / write_granule * write_granule;
+  if (bytes.size() >= direct_limit && boundary > start) {
+    const auto now = static_cast<std::size_t>(boundary - start);
+    write_through(buffer_, bytes.substr(0, now));
+    buffer_.assign(bytes.substr(now));
     return;
   }
   buffer_.append(bytes);
-  if (buffer_.size() >= buffer_limit) flush();
+  if (buffer_.size() >= buffer_limit) {
+    // Up to the last boundary; the rest moves to the buffer's front.
+    const auto now = static_cast<std::size_t>((written_ + buffer_.size()) / write_granule * write_granule - written_);
+    write_through(std::string_view(buffer_).substr(0, now), {});
+    buffer_.erase(0, now);
+  }
 }
 
 void AtomicFile::flush() {
@@ -125,6 +140,7 @@ void AtomicFile::write_through(std::string_view first, std::string_view second) 
       discard();
       throw FileError(target_.string(), system_problem("cannot write", error));
     }
+    written_ += static_cast<std::uint64_t>(written);
     // Past the pieces written whole, into the one written in part.
     auto done = static_cast<std::size_t>(written);
     while (left > 0 && done >= at->iov_len) {

@@ -7,6 +7,7 @@
 // the file it leads to; one that is a device, a pipe or a socket is written
 // directly, as the stream it is.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -70,6 +71,7 @@ class AtomicFile {
   std::filesystem::path renamed_onto_;  // the target, its links followed
   Existing existing_;
   int fd_ = -1;
+  std::uint64_t written_ = 0;  // the bytes handed to the kernel
   std::string buffer_;
   bool committed_ = false;
 };

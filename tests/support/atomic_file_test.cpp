@@ -40,14 +40,18 @@ TEST(AtomicFile, TheTargetChangesOnlyAtCommit) {
 }
 
 TEST(AtomicFile, PiecesOfEverySizeArriveInOrder) {
-  // Small pieces are gathered, large ones written behind them in one call:
-  // the sizes straddle both limits, and every piece is told apart.
+  // Small pieces are gathered, large ones written behind them in one call
+  // up to a 64 KiB boundary of the file, their rest kept for the next: the
+  // sizes straddle both limits, a large piece may reach no boundary (the
+  // first) or end on one (the third, after two that fill 64 KiB), and
+  // every piece is told apart.
   ScratchDir dir;
   const fs::path target = dir / "out.csv";
   std::string expected;
   {
     AtomicFile file(target, Existing::refuse);
-    for (const std::size_t size : {1u, 100u, 32767u, 32768u, 5u, 200000u, 262143u, 1u, 70000u, 3u << 20, 7u}) {
+    for (const std::size_t size :
+         {40000u, 25536u, 65536u, 1u, 100u, 32767u, 32768u, 5u, 200000u, 262143u, 1u, 70000u, 3u << 20, 7u}) {
       std::string piece(size, static_cast<char>('a' + expected.size() % 26));
       piece.back() = '\n';
       file.write(piece);
