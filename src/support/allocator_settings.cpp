@@ -1,5 +1,9 @@
 #include "support/allocator_settings.hpp"
 
+// Any header of the C library defines __GLIBC__ where it is glibc; without
+// one the test below would never hold.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
