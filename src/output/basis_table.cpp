@@ -1,5 +1,10 @@
 #include "output/basis_table.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
 #include "core/orbit_label.hpp"
 #include "output/component_name.hpp"
 #include "text/csv_line.hpp"
@@ -8,10 +13,17 @@
 namespace spme {
 namespace {
 
-// A CSV field: quoted when it holds a comma, a quote or a line end (a
-// set's source is a notation or a file name, and may).
+// Whether a CSV field must be quoted: it holds a comma, a quote or a line
+// end. (A scan of the text once; find_first_of looks for each character of
+// the text among the four apart.)
+bool needs_quotes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
+// A CSV field: quoted when it must be (a set's source is a notation or a
+// file name, and may hold any of those).
 std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  if (!needs_quotes(text)) return text;
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"') out.push_back('"');
@@ -19,6 +31,30 @@ std::string csv_field(const std::string& text) {
   }
   return out.append("\"");
 }
+
+// The texts of the signed projections +-(mh - 1/2), each magnitude's
+// worked out once: std::to_chars finds the shortest text of a
+// half-integer slowly (it strips some fifteen zeros one at a time), and a
+// basis repeats a few dozen of them thousands of times. The text of -m is
+// "-" followed by that of m.
+class ProjectionTexts {
+ public:
+  void append(std::string& out, double projection) {
+    const double magnitude = std::fabs(projection);
+    const double twice = 2 * magnitude;  // an odd integer
+    if (!(twice < static_cast<double>(held_.size()))) {
+      append_shortest_text(out, projection);
+      return;
+    }
+    std::string& text = held_[static_cast<std::size_t>(twice)];
+    if (text.empty()) append_shortest_text(text, magnitude);
+    if (projection < 0) out.push_back('-');
+    out.append(text);
+  }
+
+ private:
+  std::array<std::string, 256> held_;
+};
 
 }  // namespace
 
@@ -40,6 +76,7 @@ std::string basis_csv(const ComputedRun& run) {
   std::size_t orbits = 0;
   for (const ComputedSet& set : run.sets) orbits += set.orbits.size();
   out.reserve(out.size() + orbits * (64 + conventions.size()));
+  ProjectionTexts projections;
   for (const ComputedSet& set : run.sets) {
     std::string head;  // "set,source,"
     append_csv_integer(head, set.set);
@@ -57,13 +94,13 @@ std::string basis_csv(const ComputedRun& run) {
       // quote or a line end (the notation's labels never do).
       const std::size_t label = out.size();
       append_basis_label(out, o, run.scheme);
-      if (out.find_first_of(",\"\r\n", label) != std::string::npos) {
+      if (needs_quotes(std::string_view(out).substr(label))) {
         const std::string text = out.substr(label);
         out.resize(label);
         out.append(csv_field(text));
       }
       out.push_back(',');
-      append_shortest_text(out, signed_projection(o));
+      projections.append(out, signed_projection(o));
       out.append(conventions).push_back('\n');
     }
   }

@@ -13,7 +13,7 @@ namespace spme {
 
 // signed_projection(orbit), the signed projection (mh - 1/2)(-1)^(l - mh)
 // as the projection table of the listings gives it, is defined once for
-// pass one and the outputs in elements/signed_projection.hpp.
+// pass one and the outputs in core/signed_projection.hpp.
 
 // The basis of every set as CSV, for the Matrix Market directory's
 // basis.csv and the CSV output's basis companion alike: the header line
