@@ -14,8 +14,8 @@ namespace spme {
 namespace {
 
 // Whether a CSV field must be quoted: it holds a comma, a quote or a line
-// end. (A scan of the text once; find_first_of looks for each character of
-// the text among the four apart.)
+// end. One pass over the text (find_first_of searches the four characters
+// with a call for each character of the text).
 bool needs_quotes(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
