@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <exception>
@@ -13,6 +14,25 @@
 #endif
 
 namespace spme {
+namespace {
+
+// A pause inside a spin: the core's other hyperthread runs meanwhile, and
+// the loop draws less power, where the processor has such an instruction.
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// How long a thread a window ahead waits for its slot before it sleeps.
+// Handing a block on takes tens of microseconds, while a thread put to
+// sleep may take far longer to run again: on a virtual machine the idle
+// virtual processor halts, and waking it measured up to milliseconds.
+constexpr std::chrono::microseconds spin_before_sleeping{100};
+
+}  // namespace
 bool parallel_loops_available() {
 #ifdef _OPENMP
   return true;
@@ -98,12 +118,13 @@ void parallel_for_ordered(int count, int threads, int window, const std::functio
   // its slot comes before, by the release and acquire of `done`).
   std::atomic<int> done{0};
   bool handing_on = false;
-  // A thread a whole window ahead of the hand-over sleeps until a few
-  // pieces more than its own are handed on, and says so here (the least
-  // `done` any sleeper waits for): where handing on is the slower part,
-  // the thread that hands on wakes it once every few pieces, not at every
-  // one, and never when nobody sleeps. Waking a thread is a system call on
-  // the path every piece passes through.
+  // A thread a whole window ahead of the hand-over first waits a moment
+  // for its slot without sleeping (spin_before_sleeping); then it sleeps
+  // until a few pieces more than its own are handed on, and says so here
+  // (the least `done` any sleeper waits for): where handing on is the
+  // slower part, the thread that hands on wakes it once every few pieces,
+  // not at every one, and never when nobody sleeps. Waking a thread is a
+  // system call on the path every piece passes through.
   const int slack = window / 4;
   int wake_at = INT_MAX;
   std::vector<char> ready(static_cast<std::size_t>(window), 0);
@@ -111,6 +132,13 @@ void parallel_for_ordered(int count, int threads, int window, const std::functio
     for (;;) {
       const int k = next_piece.fetch_add(1, std::memory_order_relaxed);
       if (k >= count) return;
+      if (k >= done.load(std::memory_order_acquire) + window) {
+        const auto give_up = std::chrono::steady_clock::now() + spin_before_sleeping;
+        for (int spins = 1; k >= done.load(std::memory_order_acquire) + window; ++spins) {
+          spin_pause();
+          if (spins % 64 == 0 && std::chrono::steady_clock::now() > give_up) break;
+        }
+      }
       if (k >= done.load(std::memory_order_acquire) + window) {
         std::unique_lock lock(mutex);
         const int until = k - window + 1 + slack;

@@ -18,8 +18,9 @@ namespace {
 
 TEST(ParallelForOrdered, HandsEveryPieceOnOnceAndInOrder) {
   // Uneven bodies, so that later pieces finish first; or a slow hand-over,
-  // so that the threads run a whole window ahead and sleep until it has
-  // room for them again (a wake-up lost there hangs the test).
+  // so that the threads run a whole window ahead, wait out their spin (a
+  // hand-over takes longer than it) and sleep until the window has room for
+  // them again (a wake-up lost there hangs the test).
   enum class Slow { bodies, hand_over };
   for (const Slow slow : {Slow::bodies, Slow::hand_over}) {
     for (const int window : {3, 8}) {
@@ -46,7 +47,7 @@ TEST(ParallelForOrdered, HandsEveryPieceOnOnceAndInOrder) {
                 if (slow == Slow::bodies && k % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
               },
               [&](int k, int slot) {
-                if (slow == Slow::hand_over) std::this_thread::sleep_for(std::chrono::microseconds(50));
+                if (slow == Slow::hand_over) std::this_thread::sleep_for(std::chrono::microseconds(150));
                 order.push_back(k);
                 EXPECT_EQ(slot, slot_of[static_cast<std::size_t>(k)]);
                 owner[static_cast<std::size_t>(slot)] = -1;
