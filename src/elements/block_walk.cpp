@@ -11,7 +11,7 @@ BlockSlots block_slots(int threads, int blocks) {
 void walk_blocks(const BlockWalk& walk, ElementSink& sink,
                  const std::function<void(int thread, int first_row, int last_row, BlockElements& lists)>& find,
                  const std::function<void(long rows_done)>& on_progress, const std::function<bool()>& cancelled) {
-  const int blocks = (walk.rows + walk.rows_per_block - 1) / walk.rows_per_block;
+  const int blocks = row_blocks(walk.rows, walk.rows_per_block);
   const int slots = block_slots(walk.threads, blocks).slots;
   // Each slot's lists, emptied for every block it takes (their storage is
   // kept), and the block they hold: a block skipped after a stop is not

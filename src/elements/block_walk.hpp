@@ -20,6 +20,10 @@ struct BlockWalk {
   std::size_t outputs = 0;
 };
 
+// The blocks of `rows_per_block` rows that cover `rows` rows, the last one
+// perhaps shorter.
+inline int row_blocks(int rows, int rows_per_block) { return (rows + rows_per_block - 1) / rows_per_block; }
+
 // The slots of a walk on `threads` threads, a few per thread so that no
 // thread waits for a slow block, and its number of blocks.
 BlockSlots block_slots(int threads, int blocks);

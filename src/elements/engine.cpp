@@ -88,7 +88,7 @@ Plan make_plan(std::span<const Orbit> orbits, const ElementRequest& request, Pai
   const int n = static_cast<int>(orbits.size());
   const bool within_shell = plan.index && plan.pair.blocks == block_bit(Block::angular_spin);
   plan.rows_per_block = within_shell ? rows_per_block_within_shell : rows_per_block;
-  plan.row_blocks = (n + plan.rows_per_block - 1) / plan.rows_per_block;
+  plan.row_blocks = row_blocks(n, plan.rows_per_block);
   // No thread without a block of rows to work on: each would cost its own
   // object of exact values and its stack for nothing.
   const int asked = !exact_rules ? 1 : threads_for(request.threads);

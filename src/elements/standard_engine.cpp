@@ -116,7 +116,7 @@ Plan make_plan(std::span<const Orbit> basis, const StandardRequest& request) {
   }
 
   const int n = static_cast<int>(basis.size());
-  plan.row_blocks = (n + rows_per_block - 1) / rows_per_block;
+  plan.row_blocks = row_blocks(n, rows_per_block);
   const int asked = threads_for(request.threads);
   const int threads = std::max(1, std::min(asked, plan.row_blocks));
   plan.threads = threads > 1 && n >= rows_for_threads ? threads : 1;
