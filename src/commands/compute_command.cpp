@@ -27,6 +27,7 @@
 #include "support/allocator_settings.hpp"
 #include "support/atomic_file.hpp"
 #include "support/atomic_files.hpp"
+#include "support/loop_team.hpp"
 #include "support/parallel_for.hpp"
 #include "support/paths.hpp"
 #include "support/spill_file.hpp"
@@ -195,8 +196,13 @@ void compute_text(const ComputedRun& run, const ComputeOptions& options, std::os
   // The basis companion does not depend on the elements: with a core to
   // spare, its text is made while the first pass is planned.
   const bool companion = csv && !stream;
+  std::packaged_task<std::string()> make_companion([&run] { return basis_csv(run); });
   std::future<std::string> companion_text;
-  if (companion && threads_for(options.threads) > 1) companion_text = std::async(std::launch::async, [&run] { return basis_csv(run); });
+  std::optional<ThreadBeside> companion_maker;
+  if (companion && threads_for(options.threads) > 1) {
+    companion_text = make_companion.get_future();
+    companion_maker.emplace([&make_companion] { make_companion(); });
+  }
   compute_into({sink, spill_directory(elements.renamed_onto(), stream), options.output});
   // A stream (a pipe, /dev/null) gets the elements alone, as standard
   // output does: a companion named after a device would be a stray file

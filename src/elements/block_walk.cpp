@@ -1,5 +1,7 @@
 #include "elements/block_walk.hpp"
 
+#include <optional>
+
 #include "support/parallel_for.hpp"
 
 namespace spme {
@@ -32,15 +34,17 @@ void walk_blocks(const BlockWalk& walk, ElementSink& sink,
     const int first = b * walk.rows_per_block;
     return std::pair{first, std::min(walk.rows, first + walk.rows_per_block)};
   };
+  std::optional<LoopTeam> own_team;
+  LoopTeam& team = walk.team ? *walk.team : own_team.emplace(walk.threads);
   parallel_for_ordered(
-      blocks, walk.threads, slots,
+      blocks, team, slots,
       [&](int b, int slot) {
         const auto s = static_cast<std::size_t>(slot);
         held[s] = -1;
         if (progress.stopped()) return;
         for (std::vector<Entry>& list : lists[s]) list.clear();
         const auto [first, last] = rows_of(b);
-        const int thread = loop_thread_number();
+        const int thread = team_thread_number();
         find(thread, first, last, lists[s]);
         sink.prepare(slot, thread, lists[s]);
         held[s] = b;

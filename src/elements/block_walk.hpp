@@ -10,6 +10,7 @@
 
 #include "elements/element_sink.hpp"
 #include "elements/row_progress.hpp"
+#include "support/loop_team.hpp"
 
 namespace spme {
 
@@ -18,6 +19,9 @@ struct BlockWalk {
   int rows_per_block = 16;
   int threads = 1;
   std::size_t outputs = 0;
+  // The threads to walk on, `threads` of them, kept from one walk to the
+  // next; none: a team started for this walk.
+  LoopTeam* team = nullptr;
 };
 
 // The blocks of `rows_per_block` rows that cover `rows` rows, the last one

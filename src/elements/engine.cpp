@@ -177,9 +177,10 @@ void walk_rows(const Plan& plan, Arithmetic& arithmetic, int first_row, int last
 // with an arithmetic of its own from `arithmetics`, handed to the sink in
 // row order.
 template <class Arithmetic>
-void walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request, ElementSink& sink) {
+void walk(const Plan& plan, std::vector<Arithmetic>& arithmetics, const ElementRequest& request, ElementSink& sink,
+          LoopTeam* team) {
   const BlockWalk blocks{static_cast<int>(plan.prepared.size()), plan.rows_per_block, plan.threads,
-                         plan.outputs.size()};
+                         plan.outputs.size(), team};
   walk_blocks(
       blocks, sink,
       [&](int thread, int first, int last, BlockElements& lists) {
@@ -200,28 +201,29 @@ bool selection_rules_hold(std::span<const Orbit> orbits) {
   return std::all_of(orbits.begin(), orbits.end(), [](const Orbit& o) { return within_legacy_limits(o); });
 }
 
-bool parallel_engine_available() { return parallel_loops_available(); }
-
 void stream_elements(std::span<const Orbit> orbits, const ElementRequest& request, ElementSink& sink,
                      PairWalk walk_kind) {
   const Plan plan = make_plan(orbits, request, walk_kind);
   sink.start(plan.outputs, block_slots(plan.threads, plan.row_blocks));
+  // What the threads remember, and the threads, kept for the passes after
+  // this one when the caller keeps them.
+  RememberedArithmetic fresh;
+  RememberedArithmetic& remembered = request.remembered ? *request.remembered : fresh;
+  LoopTeam* const team = plan.threads > 1 ? &remembered.team(plan.threads) : nullptr;
   if (request.values == ValueKind::legacy) {
     std::vector<LegacyArithmetic> legacy(1);
-    walk(plan, legacy, request, sink);
+    walk(plan, legacy, request, sink, team);
     return;
   }
   // One object of exact values per thread: each remembers the exact
   // factors it uses and counts its rounding decisions; the threads share
   // the factors they work out.
-  RememberedArithmetic fresh;
-  RememberedArithmetic& remembered = request.remembered ? *request.remembered : fresh;
   std::vector<exact::ExactElements>& exact_objects = remembered.batch(plan.threads);
   // Places for the factors of the set's states, which the threads fill and
   // share.
   exact::ExactElements::prepare(exact_objects, orbits, (plan.pair.blocks & block_bit(Block::quadrupole)) != 0,
                                 (plan.pair.blocks & block_bit(Block::angular_spin)) != 0);
-  walk(plan, exact_objects, request, sink);
+  walk(plan, exact_objects, request, sink, team);
   if (request.rounding && !request.remembered) {
     for (const exact::ExactElements& e : exact_objects) *request.rounding += e.counts();
   }

@@ -83,7 +83,4 @@ void stream_elements(std::span<const Orbit> orbits, const ElementRequest& reques
 // the computation: no element is computed.
 std::vector<OutputCandidates> count_candidates(std::span<const Orbit> orbits, const ElementRequest& request);
 
-// Whether the engine runs its pair loop on several threads (OpenMP).
-bool parallel_engine_available();
-
 }  // namespace spme

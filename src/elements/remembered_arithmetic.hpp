@@ -1,9 +1,10 @@
 #pragma once
-// The exact arithmetic of an engine's threads, kept from one pass over a
-// set to the next and from one set to the next: what the objects remember
-// (radial integrals, couplings, reduced elements) is worked out once for a
-// whole command rather than once per pass, where a writer asks for its
-// operators in several passes. Values never depend on what is remembered.
+// The exact arithmetic of an engine's threads, and the threads themselves,
+// kept from one pass over a set to the next and from one set to the next:
+// what the objects remember (radial integrals, couplings, reduced elements)
+// is worked out once for a whole command rather than once per pass, where a
+// writer asks for its operators in several passes, and the threads are
+// started once. Values never depend on what is remembered.
 
 #include <memory>
 #include <span>
@@ -12,6 +13,7 @@
 #include "elements/orbit_index.hpp"
 #include "exact/exact_elements.hpp"
 #include "exact/standard_elements.hpp"
+#include "support/loop_team.hpp"
 
 namespace spme {
 
@@ -39,6 +41,16 @@ class RememberedArithmetic {
     }
     return index_;
   }
+  // The threads of the walks: `threads` of them, started at the first walk
+  // that asks for as many and kept for the walks after it.
+  LoopTeam& team(int threads) {
+    if (!team_ || team_threads_ != threads) {
+      team_.reset();  // its threads end before others start
+      team_ = std::make_unique<LoopTeam>(threads);
+      team_threads_ = threads;
+    }
+    return *team_;
+  }
   std::vector<exact::StandardElements>& standard(int threads) {
     if (static_cast<int>(standard_.size()) != threads)
       standard_ = std::vector<exact::StandardElements>(static_cast<std::size_t>(threads));
@@ -51,6 +63,8 @@ class RememberedArithmetic {
   std::shared_ptr<const OrbitIndex> index_;
   std::span<const Orbit> index_orbits_;
   OppositeParity index_parity_ = OppositeParity::computed;
+  std::unique_ptr<LoopTeam> team_;
+  int team_threads_ = 0;
 };
 
 }  // namespace spme

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 
 namespace spme {
@@ -37,6 +38,7 @@ class RowProgress {
  private:
   const std::function<void(long)>& on_progress_;
   const std::function<bool()>& cancelled_;
+  std::mutex mutex_;  // one block_done at a time
   long rows_done_ = 0;
   std::atomic<bool> stopped_{false};
 };

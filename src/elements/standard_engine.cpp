@@ -187,9 +187,10 @@ void stream_standard_elements(std::span<const Orbit> basis, const StandardReques
   sink.start(plan_outputs(plan, request), block_slots(plan.threads, plan.row_blocks));
 
   RememberedArithmetic fresh;
-  std::vector<exact::StandardElements>& arithmetics =
-      (request.remembered ? *request.remembered : fresh).standard(plan.threads);
-  const BlockWalk blocks{static_cast<int>(basis.size()), rows_per_block, plan.threads, plan.outputs.size()};
+  RememberedArithmetic& remembered = request.remembered ? *request.remembered : fresh;
+  std::vector<exact::StandardElements>& arithmetics = remembered.standard(plan.threads);
+  const BlockWalk blocks{static_cast<int>(basis.size()), rows_per_block, plan.threads, plan.outputs.size(),
+                         plan.threads > 1 ? &remembered.team(plan.threads) : nullptr};
   walk_blocks(
       blocks, sink,
       [&](int thread, int first, int last, BlockElements& lists) {

@@ -9,22 +9,14 @@
 #include <mutex>
 #include <vector>
 
+#include "support/spin_pause.hpp"
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
 
 namespace spme {
 namespace {
-
-// A pause inside a spin: the core's other hyperthread runs meanwhile, and
-// the loop draws less power, where the processor has such an instruction.
-inline void spin_pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
 
 // How long a thread a window ahead waits for its slot before it sleeps.
 // Handing a block on takes tens of microseconds, while a thread put to
@@ -33,13 +25,6 @@ inline void spin_pause() {
 constexpr std::chrono::microseconds spin_before_sleeping{100};
 
 }  // namespace
-bool parallel_loops_available() {
-#ifdef _OPENMP
-  return true;
-#else
-  return false;
-#endif
-}
 
 int default_thread_count() {
 #ifdef _OPENMP
@@ -51,44 +36,10 @@ int default_thread_count() {
 
 int threads_for(int asked) { return asked > 0 ? asked : default_thread_count(); }
 
-int loop_thread_number() {
-#ifdef _OPENMP
-  return omp_get_thread_num();
-#else
-  return 0;
-#endif
-}
-
-void parallel_for(int count, int threads, const std::function<void(int)>& body, int chunk) {
-  if (threads <= 1 || count <= 1 || !parallel_loops_available()) {
-    for (int k = 0; k < count; ++k) body(k);
-    return;
-  }
-  // An exception may not leave an OpenMP region: the first is kept and
-  // thrown again after the loop.
-  std::exception_ptr failure;
-  std::mutex failure_mutex;
-  const auto guarded = [&](int k) {
-    try {
-      body(k);
-    } catch (...) {
-      const std::lock_guard lock(failure_mutex);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-#ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, chunk) num_threads(threads)
-  for (int k = 0; k < count; ++k) guarded(k);
-#else
-  (void)chunk;
-  for (int k = 0; k < count; ++k) guarded(k);
-#endif
-  if (failure) std::rethrow_exception(failure);
-}
-
-void parallel_for_ordered(int count, int threads, int window, const std::function<void(int, int)>& body,
+void parallel_for_ordered(int count, LoopTeam& team, int window, const std::function<void(int, int)>& body,
                           const std::function<void(int, int)>& in_order) {
-  if (threads <= 1 || count <= 1 || !parallel_loops_available()) {
+  const int threads = team.threads();
+  if (threads <= 1 || count <= 1) {
     for (int k = 0; k < count; ++k) {
       body(k, 0);
       in_order(k, 0);
@@ -169,20 +120,8 @@ void parallel_for_ordered(int count, int threads, int window, const std::functio
       handing_on = false;
     }
   };
-#ifdef _OPENMP
-#pragma omp parallel num_threads(threads)
-  work();
-#else
-  work();
-#endif
+  team.run(work);
   if (failure) std::rethrow_exception(failure);
-}
-
-void one_at_a_time(const std::function<void()>& body) {
-#ifdef _OPENMP
-#pragma omp critical(spme_one_at_a_time)
-#endif
-  body();
 }
 
 }  // namespace spme

@@ -7,9 +7,9 @@
 // so that an interrupted command leaves nothing behind and every existing
 // target as it was.
 //
-// The handler runs at any moment and on any thread, OpenMP's workers
-// included, and may allocate nothing: the paths are kept in a table of fixed
-// slots, each taken and given back by atomic operations. A path is
+// The handler runs at any moment and on any thread, the threads of the
+// engines' loops included, and may allocate nothing: the paths are kept in
+// a table of fixed slots, each taken and given back by atomic operations. A path is
 // registered at once after it is made and forgotten at once after it is
 // renamed or removed, both inside HeldSignals, which the handler waits for;
 // so it never removes a temporary that has just become a target.

@@ -35,8 +35,9 @@ TEST(ParallelForOrdered, HandsEveryPieceOnOnceAndInOrder) {
           std::atomic<int> handed{0};
           std::atomic<bool> shared_slot{false};
           std::atomic<bool> past_window{false};
+          LoopTeam team(threads);
           parallel_for_ordered(
-              count, threads, window,
+              count, team, window,
               [&](int k, int slot) {
                 // A slot is free from the hand-over of its last piece on,
                 // and no piece begins a window or more ahead of it.
@@ -74,8 +75,9 @@ TEST(ParallelForOrdered, TheFirstFailureIsThrownAndNothingBeginsAfterIt) {
       std::mutex mutex;
       std::vector<int> order;
       try {
+        LoopTeam team(threads);
         parallel_for_ordered(
-            1000, threads, 8,
+            1000, team, 8,
             [&](int k, int) {
               if (in_body && k == 10) throw std::runtime_error("body 10");
             },
