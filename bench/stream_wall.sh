@@ -9,9 +9,10 @@
 # The N <= 30 runs are timed two ways, alternated: replacing the output of
 # the run before (--force; csv_writer replaces its copy the same way), and
 # writing a new file (the old output removed and the disks synced before the
-# timed run, untimed). Replacing a file written a moment before waits for
-# the kernel to let go of its pages, which costs both programs alike some
-# 15 ms or more, depending on the writeback in progress.
+# timed run, untimed). Replacing a file costs both programs alike the
+# removal of the old one, which on an ext4 mounted with `discard` waits for
+# the disk to discard its blocks (some 20 ms for 31 MB written a moment
+# before).
 # Usage: bench/stream_wall.sh BUILD_DIR [RUNS] [--large]   (BUILD_DIR: build/bench)
 set -eu
 build=$(cd "$1" && pwd)
