@@ -1,17 +1,19 @@
 #include "support/loop_team.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "support/spin_pause.hpp"
+#include "support/spin_wait.hpp"
 
 #ifdef __linux__
 #include <pthread.h>
@@ -40,17 +42,6 @@ thread_local int current_team_number = 0;
 // and a thread put to sleep may take milliseconds to run again where the
 // processor it waits on halts.
 constexpr std::chrono::microseconds spin_before_sleeping{1000};
-
-// Spins until `done()` or for spin_before_sleeping; whether it was done.
-template <class Done>
-bool spin_until(const Done& done) {
-  const auto give_up = std::chrono::steady_clock::now() + spin_before_sleeping;
-  for (int spins = 1; !done(); ++spins) {
-    spin_pause();
-    if (spins % 64 == 0 && std::chrono::steady_clock::now() > give_up) return done();
-  }
-  return true;
-}
 
 #ifdef __linux__
 using Processors = cpu_set_t;
@@ -109,7 +100,13 @@ class StartedThread {
     pthread_attr_t attributes;
     if (::pthread_attr_init(&attributes) != 0) return std::nullopt;
     if (processors) ::pthread_attr_setaffinity_np(&attributes, sizeof *processors, processors);
-    auto owned = std::make_unique<std::function<void()>>(std::move(main));
+    std::unique_ptr<std::function<void()>> owned;
+    try {
+      owned = std::make_unique<std::function<void()>>(std::move(main));
+    } catch (const std::bad_alloc&) {
+      ::pthread_attr_destroy(&attributes);
+      return std::nullopt;
+    }
     const auto entry = [](void* data) -> void* {
       (*std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)))();
       return nullptr;
@@ -173,6 +170,10 @@ class StartedThread {
 class LoopTeam::Crew {
  public:
   explicit Crew(int threads) : shares_(threads > 1 ? processor_shares(threads) : std::vector<Processors>{}) {
+    // Room first: once a thread runs, nothing here may throw (a thread that
+    // cannot be started is none), or it would be left serving a team that
+    // is gone.
+    started_.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
     for (int t = 1; t < threads; ++t) {
       const Processors* processors = shares_.empty() ? nullptr : &shares_[static_cast<std::size_t>(t)];
       auto thread = StartedThread::start([this, t] { serve(t); }, processors);
@@ -211,7 +212,7 @@ class LoopTeam::Crew {
       work();
     }
     // The others end their last pieces about when the caller does.
-    if (spin_until([&] { return busy_.load(std::memory_order_acquire) == 0; })) return;
+    if (spin_until([&] { return busy_.load(std::memory_order_acquire) == 0; }, spin_before_sleeping)) return;
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [&] { return busy_.load(std::memory_order_acquire) == 0; });
   }
@@ -222,7 +223,7 @@ class LoopTeam::Crew {
     std::uint64_t seen = 0;
     for (;;) {
       const auto next = [&] { return generation_.load(std::memory_order_acquire) != seen; };
-      if (!spin_until(next)) {
+      if (!spin_until(next, spin_before_sleeping)) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, next);
       }

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "support/spin_pause.hpp"
+#include "support/spin_wait.hpp"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -18,10 +18,8 @@
 namespace spme {
 namespace {
 
-// How long a thread a window ahead waits for its slot before it sleeps.
-// Handing a block on takes tens of microseconds, while a thread put to
-// sleep may take far longer to run again: on a virtual machine the idle
-// virtual processor halts, and waking it measured up to milliseconds.
+// How long a thread a window ahead waits for its slot before it sleeps:
+// handing a block on takes tens of microseconds.
 constexpr std::chrono::microseconds spin_before_sleeping{100};
 
 }  // namespace
@@ -83,14 +81,8 @@ void parallel_for_ordered(int count, LoopTeam& team, int window, const std::func
     for (;;) {
       const int k = next_piece.fetch_add(1, std::memory_order_relaxed);
       if (k >= count) return;
-      if (k >= done.load(std::memory_order_acquire) + window) {
-        const auto give_up = std::chrono::steady_clock::now() + spin_before_sleeping;
-        for (int spins = 1; k >= done.load(std::memory_order_acquire) + window; ++spins) {
-          spin_pause();
-          if (spins % 64 == 0 && std::chrono::steady_clock::now() > give_up) break;
-        }
-      }
-      if (k >= done.load(std::memory_order_acquire) + window) {
+      const auto in_window = [&] { return k < done.load(std::memory_order_acquire) + window; };
+      if (!spin_until(in_window, spin_before_sleeping)) {
         std::unique_lock lock(mutex);
         const int until = k - window + 1 + slack;
         while (done.load(std::memory_order_relaxed) < until) {
