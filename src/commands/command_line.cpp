@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -31,6 +33,14 @@ int run_guarded(const Command& command, std::span<const std::string_view> args, 
     return command.trouble_status;
   } catch (const Error& failure) {
     err << "spme: " << failure.what() << '\n';
+    return command.trouble_status;
+  } catch (const std::bad_alloc&) {
+    // Caught here, not left to end the program: the unwinding removes the
+    // outputs the command had begun.
+    err << "spme: " << command.name << ": out of memory\n";
+    return command.trouble_status;
+  } catch (const std::exception& failure) {
+    err << "spme: " << command.name << ": " << failure.what() << '\n';
     return command.trouble_status;
   }
 }

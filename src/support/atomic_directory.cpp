@@ -62,11 +62,15 @@ void AtomicDirectory::check_target() const {
   if (::lstat(target_.c_str(), &status) != 0) return;
   if (existing_ == Existing::refuse) throw FileError(name, "exists; not overwritten");
   if (!S_ISDIR(status.st_mode)) throw FileError(name, "exists and is not a directory; not replaced");
+  // The forms that report errors rather than throw: an entry whose kind
+  // cannot be told (a symbolic link in a loop, say) is not one of ours.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(target_, error)) {
-    if (!entry.is_regular_file() || !owned_(entry.path().filename()))
+  std::filesystem::directory_iterator entry(target_, error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    std::error_code kind_error;
+    if (!entry->is_regular_file(kind_error) || !owned_(entry->path().filename()))
       throw FileError(name, std::string("holds ")
-                                .append(entry.path().filename().string())
+                                .append(entry->path().filename().string())
                                 .append(", which this output does not write; not replaced"));
   }
   if (error) throw FileError(name, "cannot read the existing directory: " + error.message());

@@ -1,6 +1,7 @@
 #include "support/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -185,14 +186,19 @@ void AtomicFile::commit() {
   const HeldSignals held;
   if (existing_ == Existing::refuse) {
     // link() refuses an existing target, so a file that appeared since the
-    // start is not overwritten either.
-    if (::link(temporary_.c_str(), renamed_onto_.c_str()) != 0) {
-      const int error = errno;
+    // start is not overwritten either; without hard links, a rename that
+    // refuses one does the same.
+    int error = ::link(temporary_.c_str(), renamed_onto_.c_str()) == 0 ? 0 : errno;
+    const bool linked = error == 0;
+    if (no_hard_links(error))
+      error = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, renamed_onto_.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                                                : errno;
+    if (error != 0) {
       discard();
       throw FileError(target_.string(),
                       error == EEXIST ? "exists; not overwritten" : system_problem("cannot create", error));
     }
-    ::unlink(temporary_.c_str());
+    if (linked) ::unlink(temporary_.c_str());
   } else if (::rename(temporary_.c_str(), renamed_onto_.c_str()) != 0) {
     const int error = errno;
     discard();
@@ -218,5 +224,7 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
   file.write(bytes);
   file.commit();
 }
+
+bool no_hard_links(int error) noexcept { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
 }  // namespace spme

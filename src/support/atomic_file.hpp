@@ -79,4 +79,8 @@ class AtomicFile {
 // Writes `bytes` to `target` through an AtomicFile.
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes, Existing existing);
 
+// Whether link() failed with `error` because the file system has no hard
+// links (FAT, exFAT, some network shares): a rename then stands in for it.
+bool no_hard_links(int error) noexcept;
+
 }  // namespace spme

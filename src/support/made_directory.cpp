@@ -67,11 +67,14 @@ MadeDirectory::MadeDirectory(const std::filesystem::path& directory, const std::
   }
   if (errno != ENOENT || temporary_directory(path.parent_path())) return;
   if (::mkdir(path.c_str(), 0777) != 0) {
-    if (errno == ENOENT) {
+    const int error = errno;
+    if (error == ENOENT) {
       const std::filesystem::path parent = path.parent_path();
       throw FileError(target, "the directory " + (parent.empty() ? path : parent).string() + " does not exist");
     }
-    return;
+    // Made meanwhile by another: it is there to write into.
+    if (error == EEXIST) return;
+    throw FileError(target, "cannot make the directory " + path.string() + ": " + std::strerror(error));
   }
   slot_ = take(path.c_str(), made);
 }

@@ -383,7 +383,7 @@ namespace {
 std::vector<std::pair<std::string, std::string>> files_under(const fs::path& root) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file() && !entry.is_symlink())
+    if (!entry.is_symlink() && entry.is_regular_file())
       files.emplace_back(fs::relative(entry.path(), root).string(), read_file(entry.path()));
   std::sort(files.begin(), files.end());
   return files;
@@ -412,6 +412,7 @@ TEST_P(ComputeKeepsExisting, WithOneLineAndEveryFileAsItWas) {
   write_file(dir / "out.json", "earlier\n");
   fs::create_directory(dir / "mtx");
   write_file(dir / "mtx" / "set1_Y0.mtx", "earlier\n");
+  fs::create_symlink("loop", dir / "mtx" / "loop");  // a link that leads to itself
   fs::create_symlink("b.txt", dir / "link.csv");
   const auto before = files_under(dir.path());
   const auto result = run_in_dir(dir.path(), GetParam().arguments);
@@ -431,6 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "spme: out.json: exists; not overwritten (--force replaces it)\n"},
                       ExistingTarget{"mtx_directory", "compute 0p --format mtx -o mtx",
                                      "spme: mtx: exists; not overwritten (--force replaces it)\n"},
+                      ExistingTarget{"mtx_directory_holding_a_loop", "compute 0p --format mtx -o mtx --force",
+                                     "spme: mtx: holds loop, which this output does not write; not replaced\n"},
                       ExistingTarget{"own_deck", "compute --deck . -o tamu.dat --force",
                                      "spme: tamu.dat: is an input of this run; not overwritten\n"},
                       ExistingTarget{"own_deck_json", "compute --deck . --format json -o tamur.dat --force",
@@ -498,6 +501,25 @@ TEST(ComputeOutput, FileSizeLimitLeavesTheEarlierPairAsItWas) {
   EXPECT_EQ(files_under(dir.path()), before);
   for (const auto& entry : fs::directory_iterator(dir.path()))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// Memory that runs out during the work (the address space limited to 40
+// MB) ends the command like any other failure: one line, status 1, and
+// neither the output's temporary nor the folder made for it left behind.
+TEST(ComputeOutput, RunningOutOfMemoryLeavesNothingBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  for (const char* format : {"csv", "mtx"}) {
+    ScratchDir dir;
+    const auto result = run_in_dir(dir.path(),
+                                   "-c \"ulimit -v 40000; exec '" + std::string(SPME_EXECUTABLE) +
+                                       "' compute 'N<=50' --threads 1 --format " + format + " -o new/out\"",
+                                   "/bin/sh");
+    EXPECT_EQ(result.status, 1) << format;
+    EXPECT_EQ(result.err, "spme: compute: out of memory\n") << format;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << format << ": left " << fs::directory_iterator(dir.path())->path();
+  }
 }
 
 // An output into a missing folder (one level) makes the folder, for each
