@@ -127,13 +127,15 @@ std::vector<std::filesystem::path> input_files(const ComputeOptions& options) {
   return inputs;
 }
 
-// Whether `path` is a device, a pipe or a socket (its links followed):
-// a stream is written, never refused.
+// Whether `path` is a stream (support/atomic_file.hpp): it is written,
+// never refused. A link that cannot be followed is left to the write to
+// report.
 bool is_stream(const std::filesystem::path& path) {
-  std::error_code ignored;
-  const auto status = std::filesystem::status(path, ignored);
-  return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-         !std::filesystem::is_directory(status);
+  try {
+    return output_target(path).stream;
+  } catch (const FileError&) {
+    return false;
+  }
 }
 
 // Refuses, before any work, an output target that is an input of this run

@@ -8,6 +8,7 @@
 #include "commands/output_format.hpp"
 #include "core/operator_name.hpp"
 #include "output/hdf5_file.hpp"
+#include "support/parallel_for.hpp"
 
 namespace spme {
 
@@ -163,7 +164,7 @@ ComputeOptions parse_compute_options(std::span<const std::string_view> args) {
          o.threshold = x;
        }},
       {"--force", false, [&](std::string_view) { o.force = true; }},
-      {"--threads", true, [&](std::string_view v) { o.threads = parse_int_option("--threads", v, 1, 1024); }},
+      {"--threads", true, [&](std::string_view v) { o.threads = parse_int_option("--threads", v, 1, max_threads); }},
       {"--deflate", true, [&](std::string_view v) { o.deflate = parse_int_option("--deflate", v, 1, 9); }},
       {"--output", true,
        [&](std::string_view v) {

@@ -3,11 +3,14 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "commands/compute_requests.hpp"
 #include "output/component_name.hpp"
+#include "output/hdf5_file.hpp"
+#include "support/atomic_file.hpp"
 #include "support/file_error.hpp"
 
 namespace spme {
@@ -89,27 +92,49 @@ std::uint64_t estimated_output_bytes(std::span<const SetEstimate> sets, ComputeF
   std::uint64_t total = 0, largest = 0;
   for (const SetEstimate& set : sets) {
     for (std::size_t k = 0; k < set.names.size(); ++k) {
-      const std::uint64_t bytes = set.elements[k] * element_bytes(format, set, set.names[k], standard);
+      std::uint64_t elements = set.elements[k];
+      // HDF5 stores an operator of more than a chunk in whole chunks.
+      if (format == ComputeFormat::hdf5 && elements > hdf5_chunk_entries)
+        elements = (elements + hdf5_chunk_entries - 1) / hdf5_chunk_entries * hdf5_chunk_entries;
+      const std::uint64_t bytes = elements * element_bytes(format, set, set.names[k], standard);
       total += bytes;
       largest = std::max(largest, bytes);
     }
   }
-  // HDF5 writes each operator in its place: nothing waits.
-  return format == ComputeFormat::hdf5 ? total : total + largest;
+  if (format != ComputeFormat::hdf5) return total + largest;
+  // HDF5 writes each operator in its place: nothing waits. Its file holds
+  // besides the elements each set's basis (five integers, the projection
+  // and the label of each state, a label taking some 60 bytes of HDF5's
+  // heap and reference), the group, attributes and chunk index of each
+  // operator, and the file's own structures.
+  constexpr std::uint64_t bytes_per_state = 96;
+  constexpr std::uint64_t bytes_per_operator = 8 << 10;
+  constexpr std::uint64_t bytes_per_file = 32 << 10;
+  total += bytes_per_file;
+  for (const SetEstimate& set : sets) total += set.orbits * bytes_per_state + set.names.size() * bytes_per_operator;
+  return total;
 }
 
 std::optional<std::uint64_t> free_space_for(const ComputeOptions& options) {
   if (options.output == "-") return std::nullopt;
-  std::error_code ignored;
-  const std::filesystem::path target(options.output);
-  const auto status = std::filesystem::status(target, ignored);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-      !std::filesystem::is_directory(status))
-    return std::nullopt;  // a device or a pipe
-  // Every output, a Matrix Market directory too, is made beside its target.
-  const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
+  // Every output, a Matrix Market directory too, is made beside the file
+  // its target stands for (its links followed); a stream keeps nothing.
+  std::filesystem::path file;
+  try {
+    const OutputTarget where = output_target(options.output);
+    if (where.stream) return std::nullopt;
+    file = where.file;
+  } catch (const FileError&) {
+    return std::nullopt;  // the write will say what is wrong
+  }
+  // A folder the output will make is on the file system of its parent.
+  std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
   struct statvfs space {};
-  if (::statvfs(directory.c_str(), &space) != 0) return std::nullopt;  // the write will say what is wrong
+  while (::statvfs(directory.c_str(), &space) != 0) {
+    if (errno != ENOENT || directory == "." || directory == directory.root_path())
+      return std::nullopt;  // the write will say what is wrong
+    directory = directory.has_parent_path() ? directory.parent_path() : ".";
+  }
   return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
 }
 

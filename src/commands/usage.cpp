@@ -303,9 +303,10 @@ What to compute:
                       run; 0 for the standard operators); 0 keeps every
                       element that is not zero
   --threads N         threads of the pair loop, 1 to 1024 (default: every
-                      core); no more are started than there are blocks of
-                      16 rows (a set below 1024 orbits runs on one); the
-                      output does not depend on it
+                      core, or OMP_NUM_THREADS up to 1024); no more are
+                      started than there are blocks of 16 rows (a set below
+                      1024 orbits runs on one); the output does not depend
+                      on it
   --values exact      the exact values (default): exact Clebsch-Gordan
                       coefficients and Gamma values, the true pi, no Y* or R
                       element between orbits of opposite parity, each value

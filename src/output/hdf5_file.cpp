@@ -181,7 +181,7 @@ void write_basis(const Writer& out, hid_t set_group, const ComputedSet& set, Sch
 }
 
 // Elements are held per operator up to a chunk, then written.
-constexpr std::size_t chunk_entries = 32768;
+constexpr std::size_t chunk_entries = hdf5_chunk_entries;
 
 // One operator's group and its three datasets as they grow.
 class OperatorOutput {

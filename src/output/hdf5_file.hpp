@@ -2,6 +2,7 @@
 // Computed elements as one HDF5 file: the basis table, and per set and
 // operator the elements with the conventions as attributes.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -13,6 +14,10 @@ namespace spme {
 
 // Whether this build can write HDF5 files (the library was found).
 bool hdf5_available();
+
+// The elements of an operator's chunk: an operator of more is stored in
+// whole chunks of this many, the last one allocated whole.
+inline constexpr std::size_t hdf5_chunk_entries = 32768;
 
 // The file written as the elements are computed: each operator's row,
 // column and value in chunked datasets that grow block by block (an

@@ -6,9 +6,10 @@
 
 #include <hdf5.h>
 
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "output/hdf5_cause.hpp"
 
 namespace spme {
 
@@ -44,23 +45,12 @@ inline std::string hdf5_cause() {
       H5E_DEFAULT, H5E_WALK_UPWARD,
       [](unsigned, const H5E_error2_t* error, void* data) -> herr_t {
         auto& text = *static_cast<std::string*>(data);
-        // The first line: a description may run on over several.
-        if (text.empty() && error->desc != nullptr)
-          text = std::string(error->desc).substr(0, std::strcspn(error->desc, "\r\n"));
+        if (text.empty() && error->desc != nullptr) text = error->desc;
         return 0;
       },
       &cause);
   H5Eclear2(H5E_DEFAULT);
-  // A failed write of the file names the system's reason among many
-  // figures ("... errno = 28, error message = 'No space left on device',
-  // buf = ..."): the reason is what a user acts on.
-  constexpr std::string_view reason = "error message = '";
-  if (const std::size_t at = cause.find(reason); at != std::string::npos) {
-    const std::size_t from = at + reason.size();
-    const std::size_t to = cause.find('\'', from);
-    return "cannot write: " + cause.substr(from, to == std::string::npos ? std::string::npos : to - from);
-  }
-  return cause;
+  return hdf5_cause_line(cause);
 }
 
 }  // namespace spme

@@ -8,6 +8,7 @@
 #include "elements/engine.hpp"
 #include "elements/standard_engine.hpp"
 #include "elements/value_limits.hpp"
+#include "support/parallel_for.hpp"
 
 namespace spme::python {
 namespace {
@@ -21,7 +22,7 @@ void check_common(const MatrixRequest& request) {
     refuse("threshold takes a finite magnitude of 0 or more");
   if (!(request.length > 0) || !std::isfinite(request.length))
     refuse("length takes an oscillator length in fm above 0");
-  if (request.threads < 0 || request.threads > 1024) refuse("threads takes 0 (every core) or 1 to 1024");
+  if (request.threads < 0 || request.threads > max_threads) refuse("threads takes 0 (every core) or 1 to 1024");
 }
 
 OrbitPlace places_of(const ModuleBasis& basis) {

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace spme {
@@ -35,11 +39,30 @@ bool path_exists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-// The file a symbolic link leads to, through any chain of links: the output
-// replaces that file, not the link (a link into a missing file leads to
-// where the file would be). A loop of links is an error.
-std::filesystem::path followed_links(std::filesystem::path path) {
+// The descriptor of this process that `path` names as a file, if it names
+// one: /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N or
+// /proc/PID/fd/N with this process's PID.
+std::optional<int> descriptor_named(const std::filesystem::path& path) {
+  const std::string text = path.lexically_normal().string();
+  const std::string pid = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+                                        std::string_view("/proc/thread-self/fd/"), std::string_view(pid)}) {
+    if (!text.starts_with(prefix) || text.size() == prefix.size()) continue;
+    int fd = 0;
+    const char* first = text.data() + prefix.size();
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, fd);
+    if (error == std::errc() && end == last) return fd;
+  }
+  return std::nullopt;
+}
+
+// Where `target` leads through its chain of symbolic links: a file (or
+// where a missing one would be), or one of this process's descriptors. A
+// loop of links is an error.
+std::variant<std::filesystem::path, int> followed_links(std::filesystem::path path) {
   for (int hops = 0; hops < 40; ++hops) {
+    if (const std::optional<int> fd = descriptor_named(path)) return *fd;
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
     std::error_code error;
@@ -55,22 +78,26 @@ std::filesystem::path followed_links(std::filesystem::path path) {
 AtomicFile::AtomicFile(std::filesystem::path target, Existing existing)
     : target_(std::move(target)), existing_(existing) {
   const std::string name = target_.string();
-  const std::filesystem::path file = followed_links(target_);
-  struct stat status {};
-  const bool stream = ::stat(file.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode);
-  if (existing_ == Existing::refuse && !stream && path_exists(target_))
-    throw FileError(name, "exists; not overwritten");
-  if (::stat(file.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
-    if (!S_ISREG(status.st_mode)) {
-      // A device, a pipe or a socket is a stream: it has no half-written
-      // state to protect and cannot be replaced by renaming (which would put
-      // a plain file in the place of /dev/full or of a named pipe).
-      fd_ = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd_ < 0) throw FileError(name, system_problem("cannot open for writing", errno));
-      return;
-    }
+  const OutputTarget where = output_target(target_);
+  if (where.descriptor) {
+    // Written through the descriptor itself, at its offset and in its
+    // mode (appending, say), as standard output is.
+    fd_ = ::fcntl(*where.descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) throw FileError(name, system_problem("cannot open for writing", errno));
+    return;
   }
+  const std::filesystem::path& file = where.file;
+  if (where.stream) {
+    // A device, a pipe or a socket has no half-written state to protect and
+    // cannot be replaced by renaming (which would put a plain file in the
+    // place of /dev/full or of a named pipe).
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) throw FileError(name, system_problem("cannot open for writing", errno));
+    return;
+  }
+  if (existing_ == Existing::refuse && path_exists(target_)) throw FileError(name, "exists; not overwritten");
+  struct stat status {};
+  if (::stat(file.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) throw FileError(name, "is a directory");
   // A hidden name beside the file: ".NAME.XXXXXX".
   const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
   std::string hidden = ".";
@@ -223,6 +250,20 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
   AtomicFile file(target, existing);
   file.write(bytes);
   file.commit();
+}
+
+OutputTarget output_target(const std::filesystem::path& target) {
+  OutputTarget where;
+  const std::variant<std::filesystem::path, int> led = followed_links(target);
+  if (const int* fd = std::get_if<int>(&led)) {
+    where.descriptor = *fd;
+    where.stream = true;
+    return where;
+  }
+  where.file = std::get<std::filesystem::path>(led);
+  struct stat status {};
+  where.stream = ::stat(where.file.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode);
+  return where;
 }
 
 bool no_hard_links(int error) noexcept { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }

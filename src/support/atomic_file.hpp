@@ -4,11 +4,12 @@
 // within one file system and is atomic) and renamed onto the target only by
 // commit(); a file given up, by an error or an exception, is removed and
 // the target is left as it was. A target that is a symbolic link stands for
-// the file it leads to; one that is a device, a pipe or a socket is written
-// directly, as the stream it is.
+// the file it leads to; a stream (a device, a pipe, a socket, a descriptor
+// named as a file) is written directly (output_target below).
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,20 @@ class AtomicFile {
 
 // Writes `bytes` to `target` through an AtomicFile.
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes, Existing existing);
+
+// Where an output named `target` goes. A symbolic link stands for the file
+// it leads to (a link into a missing file, for where the file would be). A
+// stream is written where it stands, never replaced: a device, a pipe or a
+// socket, or one of this process's descriptors named as a file
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N, as a shell's process
+// substitution gives), which is written through the descriptor itself.
+struct OutputTarget {
+  std::filesystem::path file;     // the target with its links followed; empty for a descriptor
+  std::optional<int> descriptor;  // this process's descriptor that the target names
+  bool stream = false;
+};
+// Throws FileError for a loop of links, or a link that cannot be read.
+OutputTarget output_target(const std::filesystem::path& target);
 
 // Whether link() failed with `error` because the file system has no hard
 // links (FAT, exFAT, some network shares): a rename then stands in for it.

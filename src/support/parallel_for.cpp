@@ -26,7 +26,7 @@ constexpr std::chrono::microseconds spin_before_sleeping{100};
 
 int default_thread_count() {
 #ifdef _OPENMP
-  return omp_get_max_threads();
+  return std::clamp(omp_get_max_threads(), 1, max_threads);
 #else
   return 1;
 #endif

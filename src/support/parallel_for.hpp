@@ -9,9 +9,13 @@
 
 namespace spme {
 
+// The most threads a loop may be asked for: each costs its stack and its
+// remembered tables.
+inline constexpr int max_threads = 1024;
+
 // The threads a loop takes when asked for 0: OpenMP's default team size
-// (OMP_NUM_THREADS, else the processors this process may run on), 1 in a
-// build without OpenMP.
+// (OMP_NUM_THREADS, else the processors this process may run on) up to
+// max_threads, 1 in a build without OpenMP.
 int default_thread_count();
 
 // The threads `asked` stands for: itself when above 0, else the default.

@@ -74,7 +74,12 @@ void SpillFile::release() {
 
 void SpillFile::open_file() {
   fd_ = open_unnamed(directory_);
-  if (fd_ < 0) throw FileError(output_, problem("cannot make a scratch file beside it", errno));
+  // Named by its folder: for standard output that is $TMPDIR's, not the
+  // output's.
+  if (fd_ < 0) {
+    const int error = errno;
+    throw FileError(output_, problem(("cannot make a scratch file in " + directory_.string()).c_str(), error));
+  }
   buffer_.reserve(buffer_limit);
 }
 
@@ -107,7 +112,8 @@ void SpillFile::flush() {
     const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw FileError(output_, problem("cannot write", errno));
+      const int error = errno;
+      throw FileError(output_, problem(("cannot write a scratch file in " + directory_.string()).c_str(), error));
     }
     done += static_cast<std::size_t>(written);
   }

@@ -483,6 +483,40 @@ TEST(ComputeKeepsExisting, ForceReplacesAndStreamsAreWritten) {
   EXPECT_FALSE(fs::exists(dir / "pipe.basis.csv"));
 }
 
+// A descriptor of the process named as a file is written through, as
+// standard output is: a pipe behind /dev/stdout, a file opened to append
+// behind /dev/fd/3 (its earlier lines kept), and no basis companion made
+// beside a name in /dev.
+TEST(ComputeOutput, DescriptorsNamedAsFilesAreWrittenThrough) {
+  ScratchDir dir;
+  const std::string spme = "'" + std::string(SPME_EXECUTABLE) + "'";
+  const std::string csv = run_in_dir(dir.path(), "compute 0p").out;
+  const auto piped = run_in_dir(dir.path(), "-c \"" + spme + " compute 0p -o /dev/stdout | cat > piped.csv\"", "/bin/sh");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(read_file(dir / "piped.csv"), csv);
+  write_file(dir / "log.csv", "earlier\n");
+  const auto appended =
+      run_in_dir(dir.path(), "-c \"" + spme + " compute 0p -o /dev/fd/3 3>>log.csv\"", "/bin/sh");
+  EXPECT_EQ(appended.status, 0) << appended.err;
+  EXPECT_EQ(read_file(dir / "log.csv"), "earlier\n" + csv);
+  EXPECT_EQ(files_under(dir.path()).size(), 2u);
+  EXPECT_FALSE(fs::exists("/dev/stdout.basis.csv"));
+}
+
+// The scratch files of standard output are made in $TMPDIR: one that cannot
+// be made there names that folder, not the output.
+TEST(ComputeOutput, AScratchFileThatCannotBeMadeNamesItsFolder) {
+  ScratchDir dir;
+  const auto result = run_in_dir(dir.path(),
+                                 "-c \"TMPDIR=/nonexistent-spme-scratch exec '" + std::string(SPME_EXECUTABLE) +
+                                     "' compute 'N<=60' > /dev/null\"",
+                                 "/bin/sh");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "spme: standard output: cannot make a scratch file in /nonexistent-spme-scratch: No such file or "
+            "directory\n");
+}
+
 // A write refused by the file-size limit leaves the earlier CSV and its
 // basis companion byte for byte as they were, and no hidden file: neither
 // is renamed before both are known to be written.

@@ -5,6 +5,10 @@
 // size that refuses a run its disk has no room for.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -128,6 +132,9 @@ TEST(ComputeStream, TheEstimateBoundsTheOutputFromAbove) {
       {{"N<=8", "N<=3", "--values", "legacy", "--threshold", "0"}},
       {{"N<=8", "--ops", "r^2Y_2,J,l.s,r^2"}},
       {{"N<=12", "--ops", "r^2Y_2,J,r^2,p^2", "--scheme", "j"}},
+      // Every candidate an element, and a basis of 10,912 states: HDF5's
+      // basis tables and structures weigh.
+      {{"N<=30", "--scheme", "m", "--ops", "r^2Y_2,J,l.s", "--threshold", "0"}},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
@@ -151,9 +158,9 @@ TEST(ComputeStream, TheEstimateBoundsTheOutputFromAbove) {
       std::uint64_t written = 0;
       for (const auto& [name, bytes] : contents(output))
         if (name != "basis.csv") written += bytes.size();
-      // The basis and the headers are left out of the estimate; HDF5's
-      // own structures are a few kilobytes per operator.
-      EXPECT_GE(estimate + (format == "hdf5" ? 200000u : 0u), written) << command;
+      // The CSV basis companion and the text headers are left out of the
+      // estimate; HDF5's basis tables and structures are in it.
+      EXPECT_GE(estimate, written) << command;
       EXPECT_LE(estimate, 3 * written + 100000) << command;
     }
   }
@@ -173,6 +180,43 @@ TEST(ComputeStream, AnOutputWithoutRoomIsRefusedWithBothFigures) {
   EXPECT_NE(error->problem().find(" elements) and its file system has 1.0 MiB free; nothing computed"),
             std::string::npos)
       << error->problem();
+}
+
+// The free space checked is that of the file system the output will land
+// on: through a folder the output will make, and through a link to another
+// file system; a stream, a descriptor named as a file among them, keeps
+// nothing and is not checked.
+TEST(ComputeStream, TheRoomCheckedIsWhereTheOutputLands) {
+  const auto free_space = [](const std::string& output) {
+    const std::vector<std::string_view> args = {"0s", "--output", output};
+    return free_space_for(parse_compute_options(args));
+  };
+  const auto free_of = [](const fs::path& directory) {
+    struct statvfs space {};
+    EXPECT_EQ(::statvfs(directory.c_str(), &space), 0) << directory;
+    return static_cast<double>(space.f_bavail) * static_cast<double>(space.f_frsize);
+  };
+  // Other work on the machine moves the free space a little between calls.
+  constexpr double slack = 256.0 * 1024 * 1024;
+  ScratchDir dir;
+  const auto into_new_folders = free_space((dir / "new" / "deeper" / "out.csv").string());
+  ASSERT_TRUE(into_new_folders.has_value()) << "a missing folder skipped the check";
+  EXPECT_NEAR(static_cast<double>(*into_new_folders), free_of(dir.path()), slack);
+  for (const char* stream : {"/dev/null", "/dev/stdout", "/dev/fd/2"})
+    EXPECT_FALSE(free_space(stream).has_value()) << stream;
+  // A link into another file system: the room of the one it leads to.
+  const fs::path shm = "/dev/shm";
+  struct stat here {}, there {};
+  if (::stat(shm.c_str(), &there) != 0 || ::stat(dir.path().c_str(), &here) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  ScratchDir elsewhere(shm);
+  fs::create_symlink(elsewhere / "out.csv", dir / "link.csv");
+  const auto through_link = free_space((dir / "link.csv").string());
+  ASSERT_TRUE(through_link.has_value());
+  EXPECT_NEAR(static_cast<double>(*through_link), free_of(elsewhere.path()), slack);
+  if (std::abs(free_of(elsewhere.path()) - free_of(dir.path())) > 4 * slack)
+    EXPECT_GT(std::abs(static_cast<double>(*through_link) - free_of(dir.path())), 2 * slack)
+        << "the link's own folder was measured";
 }
 
 TEST(ComputeStream, ATerminalSeesNothingAfterAQuickRun) {

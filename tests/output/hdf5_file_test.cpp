@@ -10,6 +10,7 @@
 #include "core/orbit_label.hpp"
 #include "core/version.hpp"
 #include "output/basis_table.hpp"
+#include "output/hdf5_cause.hpp"
 #include "output/hdf5_file.hpp"
 #include "output/sample_run.hpp"
 
@@ -151,6 +152,23 @@ TEST(Hdf5File, LeavesNothingBehindWhenItFails) {
   EXPECT_FILE_ERROR(spme::write_hdf5(sample_run(), "/dev/full", Existing::replace), "/dev/full",
                     "cannot write: No space left on device");
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// HDF5's descriptions as one line: the system's reason of a failed write,
+// wherever its description breaks lines (HDF5 1.10 ends its time stamp
+// with one), else the first line.
+TEST(Hdf5File, ItsFailuresAreOneLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"file write failed: time = Sun Dec 13 11:56:53 2026\n, filename = '/mnt/y/.x.h5.Ab12Cd', file "
+       "descriptor = 3, errno = 28, error message = 'No space left on device', buf = 0x55d0, total write size = "
+       "512, bytes this sub-write = 512, bytes actually written = 18446744073709551615, offset = 0",
+       "cannot write: No space left on device"},
+      {"file write failed: errno = 27, error message = 'File too large', buf = 0x1", "cannot write: File too large"},
+      {"unable to open file: name = 'x.h5'\nmore", "unable to open file: name = 'x.h5'"},
+      {"error message = 'cut short", "cannot write: cut short"},
+      {"", ""},
+  };
+  for (const auto& [description, line] : cases) EXPECT_EQ(hdf5_cause_line(description), line) << description;
 }
 
 TEST(Hdf5File, ABuildWithoutTheLibrarySaysSo) {

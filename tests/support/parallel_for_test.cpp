@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,4 +101,15 @@ TEST(ParallelForOrdered, TheFirstFailureIsThrownAndNothingBeginsAfterIt) {
 }
 
 }  // namespace
+// OMP_NUM_THREADS asking for more threads than a loop may take gives the
+// most it may take, not one thread per block of rows (each with its stack
+// and tables). Run by ctest with OMP_NUM_THREADS=100000 (support.thread_limit).
+TEST(DefaultThreads, StayWithinTheLimit) {
+  const char* asked = std::getenv("OMP_NUM_THREADS");
+  if (asked == nullptr || std::string(asked) != "100000") GTEST_SKIP() << "run with OMP_NUM_THREADS=100000";
+  EXPECT_EQ(default_thread_count(), max_threads);
+  EXPECT_EQ(threads_for(0), max_threads);
+  EXPECT_EQ(threads_for(3), 3);
+}
+
 }  // namespace spme

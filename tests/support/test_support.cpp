@@ -9,8 +9,10 @@
 
 namespace spme::testing {
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (fs::temp_directory_path() / "spme-test-XXXXXX").string();
+ScratchDir::ScratchDir() : ScratchDir(fs::temp_directory_path()) {}
+
+ScratchDir::ScratchDir(const fs::path& parent) {
+  std::string pattern = (parent / "spme-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 // unique, removed with all it holds when the object goes.
 class ScratchDir {
  public:
-  ScratchDir();
+  ScratchDir();  // in the system's scratch directory
+  explicit ScratchDir(const fs::path& parent);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
