@@ -9,6 +9,7 @@
 
 #include "commands/options.hpp"
 #include "commands/usage.hpp"
+#include "records/record_error.hpp"
 #include "support/error.hpp"
 #include "support/write_failure.hpp"
 
@@ -64,11 +65,11 @@ int unclaimed(std::span<const std::string_view> args, std::ostream& err) {
   const std::string_view first = args[0];
   std::string problem;
   if (first == "--help" || first == "--version") {
-    problem.append(first).append(" takes no argument, not \"").append(args[1]).append("\"");
+    problem.append(first).append(" takes no argument, not ").append(quoted_field(args[1]));
   } else if (first.starts_with("-")) {
-    problem.append("unknown option \"").append(first).append("\"");
+    problem.append("unknown option ").append(quoted_field(first));
   } else {
-    problem.append("unknown command \"").append(first).append("\"");
+    problem.append("unknown command ").append(quoted_field(first));
   }
   err << "spme: " << problem << '\n' << program_synopsis();
   return 1;

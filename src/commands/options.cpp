@@ -1,7 +1,10 @@
 #include "commands/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "records/record_error.hpp"
 
 namespace spme {
 
@@ -23,7 +26,7 @@ void parse_options(std::span<const std::string_view> args, std::span<const Comma
     const CommandOption* option = nullptr;
     for (const CommandOption& candidate : options_table)
       if (candidate.name == name) option = &candidate;
-    if (!option) throw UsageError("unknown option " + std::string(arg));
+    if (!option) throw UsageError("unknown option " + shown_argument(arg));
     if (!option->takes_value) {
       if (equals != std::string_view::npos) throw UsageError(std::string(name) + " takes no value");
       option->take({});
@@ -54,6 +57,14 @@ double parse_double_option(std::string_view option, std::string_view value) {
   if (error != std::errc{} || end != value.data() + value.size() || !std::isfinite(number))
     throw UsageError(std::string(option) + " takes a finite number, not \"" + std::string(value) + "\"");
   return number;
+}
+
+std::string shown_argument(std::string_view argument) {
+  const bool printable = std::all_of(argument.begin(), argument.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7f;
+  });
+  return printable ? std::string(argument) : quoted_field(argument);
 }
 
 }  // namespace spme

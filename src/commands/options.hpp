@@ -41,4 +41,9 @@ void parse_options(std::span<const std::string_view> args, std::span<const Comma
 int parse_int_option(std::string_view option, std::string_view value, int low, int high);
 double parse_double_option(std::string_view option, std::string_view value);
 
+// An argument as a diagnostic shows it: as written when every byte is
+// printable, else in double quotes with the unprintable bytes escaped
+// ("--x\x1b[2J"), so that no escape sequence reaches the terminal.
+std::string shown_argument(std::string_view argument);
+
 }  // namespace spme

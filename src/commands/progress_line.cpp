@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "support/temporaries.hpp"
+
 namespace spme {
 
 namespace {
@@ -14,7 +16,10 @@ ProgressLine::ProgressLine(long total, bool enabled)
 
 ProgressLine::~ProgressLine() {
   // Leave the terminal as it was: the line is erased once the work is done.
-  if (shown_) std::fprintf(stderr, "\r\033[K");
+  if (shown_) {
+    std::fprintf(stderr, "\r\033[K");
+    terminal_line_drawn(false);
+  }
 }
 
 bool ProgressLine::stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
@@ -24,6 +29,7 @@ bool ProgressLine::due() {
   const Clock::time_point now = Clock::now();
   if (now - start_ < first_after || (shown_ && now - last_ < redraw_after)) return false;
   last_ = now;
+  if (!shown_) terminal_line_drawn(true);
   shown_ = true;
   return true;
 }

@@ -115,6 +115,9 @@ extern "C" void on_interrupt(int signal) {
   bool removed = remove_all(file);
   removed = remove_all(directory) || removed;
   removed = remove_all(made) || removed;
+  // The terminal's progress line goes first, rather than run on into the
+  // message.
+  if (line_drawn.load()) write_all("\r\033[K", 4);
   char line[96] = "spme: interrupted (";
   std::strcat(line, signal_name(signal));
   std::strcat(line, removed ? "); the unfinished output was removed\n" : ")\n");

@@ -12,6 +12,7 @@ namespace temporary_slots {
 constinit Slot table[slot_count];
 constinit std::atomic<int> open_sections{0};
 constinit std::atomic<bool> interrupting{false};
+constinit std::atomic<bool> line_drawn{false};
 
 int take(const char* path, State state) noexcept {
   const std::size_t length = std::strlen(path);
@@ -100,5 +101,7 @@ HeldSignals::~HeldSignals() {
   temporary_slots::open_sections.fetch_sub(1);
   ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
+
+void terminal_line_drawn(bool drawn) noexcept { temporary_slots::line_drawn.store(drawn); }
 
 }  // namespace spme

@@ -70,4 +70,9 @@ class HeldSignals {
 // the process with status 128 + the signal's number.
 void remove_temporaries_on_interrupt();
 
+// Tells that handler whether a line of its own is drawn on the error stream
+// (a terminal's progress line, "\r...\033[K"), which it erases before its
+// message, rather than let the message run on after it.
+void terminal_line_drawn(bool drawn) noexcept;
+
 }  // namespace spme

@@ -30,6 +30,9 @@ extern Slot table[slot_count];
 extern std::atomic<int> open_sections;
 // Set by the handler when it starts: no stretch is to open after it.
 extern std::atomic<bool> interrupting;
+// A line of its own is drawn on the error stream (a terminal's progress
+// line): the handler erases it before its message.
+extern std::atomic<bool> line_drawn;
 
 // Takes a free slot for `path` in `state`; -1 when the path does not fit or
 // no slot is free.

@@ -248,5 +248,40 @@ for threads in ('1', '2'):
   EXPECT_EQ(result.out, "0 ''\n0 ''\n");
 }
 
+TEST(ComputeStream, AnInterruptErasesTheProgressLineFirst) {
+  // On a terminal, the line of an interrupt comes after the progress line is
+  // erased, not run on after it: interrupted once the progress shows.
+  ScratchDir dir;
+  write_file(dir / "interrupt_check.py", R"(import os, pty, select, signal, subprocess, sys, time
+spme = sys.argv[1]
+primary, secondary = pty.openpty()
+run = subprocess.Popen([spme, 'compute', 'N<=100', '--scheme', 'm', '--ops', 'r^2Y_2', '--threads', '1',
+                        '--output', '/dev/null'], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=secondary)
+os.close(secondary)
+seen = b''
+deadline = time.monotonic() + 60
+while b'rows/s' not in seen and time.monotonic() < deadline and run.poll() is None:
+    if select.select([primary], [], [], 0.1)[0]:
+        seen += os.read(primary, 4096)
+run.send_signal(signal.SIGINT)
+run.wait()
+try:
+    while True:
+        piece = os.read(primary, 4096)
+        if not piece:
+            break
+        seen += piece
+except OSError:
+    pass
+os.close(primary)
+text = seen.decode()
+print(run.returncode, 'rows/s' in text, repr(text[text.rfind('\x1b[K') - 1:]))
+)");
+  const auto result = run_in_dir(dir.path(), std::string("interrupt_check.py ") + SPME_EXECUTABLE, "/usr/bin/python3");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "130 True '\\r\\x1b[Kspme: interrupted (SIGINT)\\r\\n'\n");
+}
+
 }  // namespace
 }  // namespace spme::testing

@@ -55,6 +55,8 @@ TEST(ParseOptions, RefusesWhatItDoesNotKnow) {
   const std::vector<Case> cases = {
       {{"--sett", "2"}, "unknown option --sett"},
       {{"-s"}, "unknown option -s"},
+      // No escape sequence of an argument reaches the terminal.
+      {{"--x\x1b[2J"}, "unknown option \"--x\\x1b[2J\""},
       {{"--set"}, "--set needs a value"},
       {{"--force=yes"}, "--force takes no value"},
   };
