@@ -156,7 +156,9 @@ class Comparer {
     if (tolerance_.kind == Tolerance::Kind::digits) {
       tolerated = units <= tolerance_.amount * (1.0 + unit_slack);
     } else if (tolerance_.kind == Tolerance::Kind::relative) {
-      tolerated = gap <= tolerance_.amount * std::max(std::fabs(a), std::fabs(b));
+      // Only a finite gap is within a bound: an infinity against anything
+      // else (inf <= inf, else) is not close to it.
+      tolerated = std::isfinite(gap) && gap <= tolerance_.amount * std::max(std::fabs(a), std::fabs(b));
     }
     if (tolerated) {
       ++counts.tolerated;
@@ -193,7 +195,14 @@ double last_digit_unit(double value, int decimals) {
 Comparison compare_sides(const ComparedSide& a, const ComparedSide& b, const std::string& name,
                          const std::string& deck_name, const Tolerance& tolerance, int decimals) {
   Comparer comparer(name, deck_name, tolerance, decimals);
-  for (int set = 1; set <= 4; ++set) {
+  // Every set either side holds, in order: the listings' 1 to 4, and as
+  // many as an output of compute has.
+  std::vector<int> sets;
+  for (const ComparedSide* side : {&a, &b})
+    for (const ComparedSet& set : *side) sets.push_back(set.set);
+  std::sort(sets.begin(), sets.end());
+  sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+  for (const int set : sets) {
     const auto in = [set](const ComparedSide& side) -> const ComparedSet* {
       for (const ComparedSet& candidate : side)
         if (candidate.set == set) return &candidate;

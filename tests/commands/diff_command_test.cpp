@@ -63,6 +63,15 @@ TEST(Diff, ComparesElementByElementAndSaysByItsStatusWhetherTheRunsDiffer) {
        1,
        {"povel1.dat: set 1 Y0 (6,6): 0.504627 vs 0.504628"},
        ""},
+      {"an infinity against a number is not within a relative tolerance",
+       [](const fs::path& a, const fs::path& b) {
+         edit(a / "povel1.dat", " 6 6 0.504627E+00", " 6 6     Infinity");
+         edit(b / "povel1.dat", " 6 6 0.504627E+00", " 6 6 0.100000E+01");
+       },
+       "a b --rel 0.01",
+       1,
+       {"povel1.dat: set 1 Y0 (6,6): Infinity vs 1"},
+       ""},
       {"sign of zero",
        [](const fs::path& a, const fs::path& b) {
          edit(a / "povel1.dat", " 6 6 0.504627E+00", " 6 6 0.000000E+00");

@@ -104,6 +104,15 @@ TEST(DiffOutputs, ComparesTheOutputsOfComputeInAnyPairOfFormats) {
         "a.csv Y0: 1 compared, 1 equal, 0 same value in other bytes, 0 within the last digit, 0 more, 0 only in A, 2 "
         "only in B"},
        ""},
+      {"a difference in a fifth set",
+       {"0s 0s 0s 0s 0p --ops Y0 -o a.csv", "0s 0s 0s 0s 0p --ops Y0 -o b.csv"},
+       [](const fs::path& dir) { edit(dir / "b.csv", "5,Y0,3,2,0.4460310290381928", "5,Y0,3,2,0.5"); },
+       "a.csv b.csv",
+       1,
+       {"a.csv: set 5 Y0 (3,2): 0.4460310290381928 vs 0.5",
+        "a.csv Y0: 3 compared, 2 equal, 0 same value in other bytes, 0 within the last digit, 1 more, 0 only in A, "
+        "0 only in B"},
+       ""},
       {"other orbit counts",
        {"0p -o a.csv", "0s0p -o b.csv"},
        nothing,
