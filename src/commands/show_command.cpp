@@ -2,8 +2,6 @@
 // one of them drawn as a heat map.
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <optional>
 
 #include "commands/command_line.hpp"
@@ -12,7 +10,7 @@
 #include "core/operators.hpp"
 #include "decks/basis_listings.hpp"
 #include "output/views.hpp"
-#include "support/write_failure.hpp"
+#include "support/atomic_file.hpp"
 
 namespace spme {
 namespace {
@@ -93,13 +91,9 @@ int write_svg(const ShowOptions& options, const std::vector<BasisListings>& pass
     return 1;
   }
   const std::string svg = svg_heat_map(set, set.operators.front(), where + ": " + *options.op);
-  std::ofstream file(*options.svg, std::ios::binary | std::ios::trunc);
-  if (file) file << svg;
-  if (file) file.close();
-  if (!file) {
-    err << "spme: " << *options.svg << ": " << cannot_write(errno) << '\n';
-    return 1;
-  }
+  // Written beside the file and renamed when whole, as every output: a
+  // write that fails leaves the earlier heat map as it was.
+  write_file_atomically(*options.svg, svg, Existing::replace);
   return 0;
 }
 

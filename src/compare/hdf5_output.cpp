@@ -60,6 +60,10 @@ class Reader {
     const Hdf5Handle attribute(id, H5Aclose);
     const Hdf5Handle type(H5Aget_type(attribute.get()), H5Tclose);
     if (type.get() < 0 || H5Tget_class(type.get()) != H5T_STRING || H5Tis_variable_str(type.get()) <= 0) fail(what);
+    // One string, read into one pointer: an attribute of several would be
+    // read past it.
+    const Hdf5Handle space(H5Aget_space(attribute.get()), H5Sclose);
+    if (space.get() < 0 || H5Sget_simple_extent_npoints(space.get()) != 1) fail(what);
     const Hdf5Handle memory(H5Tcopy(H5T_C_S1), H5Tclose);
     H5Tset_size(memory.get(), H5T_VARIABLE);
     H5Tset_cset(memory.get(), H5T_CSET_UTF8);

@@ -20,10 +20,18 @@ constexpr int legend_width = 14;
 constexpr int legend_height = 150;
 
 // Text for an attribute value or element content, valid UTF-8 as the
-// document declares (a directory's name may hold other bytes).
+// document declares (a directory's name may hold other bytes). XML has no
+// place for control characters, not even as references: each is shown as
+// \xNN, as the diagnostics show them.
 std::string escaped(const std::string& text) {
   std::string out;
   for (const char c : valid_utf8(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      constexpr char hex[] = "0123456789abcdef";
+      out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 15]);
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";

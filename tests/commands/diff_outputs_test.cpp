@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,6 +217,33 @@ TEST(DiffOutputs, ComparesTheOutputsOfComputeInAnyPairOfFormats) {
       EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\nin\n" << result.out;
     if (c.status == 2) EXPECT_EQ(result.out, "");
   }
+}
+
+// An HDF5 file whose text attributes hold several strings, where one is
+// read: refused in one line (the strings once overran the one pointer they
+// were read into).
+TEST(DiffOutputs, AnHdf5TextAttributeOfManyStringsIsRefused) {
+  if (!hdf5_available()) GTEST_SKIP() << "this build has no HDF5";
+  ScratchDir dir;
+  for (const char* run : {"compute 0p --ops Y0 -o a.csv", "compute 0p --ops Y0 --format hdf5 -o b.h5"})
+    ASSERT_EQ(run_in_dir(dir.path(), run).status, 0) << run;
+  write_file(dir / "many.py", R"(import sys
+try:
+    import h5py
+except ImportError:
+    sys.exit(77)
+with h5py.File('b.h5', 'r+') as f:
+    g = f['set1/Y0']
+    del g.attrs['label']
+    g.attrs.create('label', ['Y0'] * 64, dtype=h5py.string_dtype())
+)");
+  const auto made = run_in_dir(dir.path(), "many.py", "/usr/bin/python3");
+  if (made.status == 77 && std::getenv("SPME_REQUIRE_ALL") == nullptr) GTEST_SKIP() << "no h5py";
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto result = run_in_dir(dir.path(), "diff a.csv b.h5");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "spme: b.h5: no string attribute label on /set1/Y0\n");
+  EXPECT_EQ(result.out, "");
 }
 
 TEST(DiffOutputs, AnHdf5FileInABuildWithoutHdf5IsOneLine) {

@@ -156,6 +156,30 @@ TEST(SvgView, EscapesMarkupInTheNamesItShows) {
   const std::string svg = read_file(scratch / "map.svg");
   EXPECT_EQ(xml_problem(svg), "");
   EXPECT_NE(svg.find("a&amp;b&lt;c&gt;&quot;d&quot;/tamur.dat set 1: R"), std::string::npos);
+  // Control characters, which XML holds nowhere, are shown as \xNN.
+  run_decks(reference_runs / "one_orbit", scratch / "e\x01" "f\x1b");
+  const auto control = run_in_dir(scratch.path(), "show 'e\x01" "f\x1b' --set 1 --op R --svg control.svg");
+  ASSERT_EQ(control.status, 0) << control.err;
+  const std::string shown = read_file(scratch / "control.svg");
+  EXPECT_EQ(xml_problem(shown), "");
+  EXPECT_NE(shown.find("e\\x01f\\x1b/tamur.dat set 1: R"), std::string::npos);
+}
+
+// A heat map is written beside its file and renamed when whole: a write
+// the file-size limit refuses leaves the earlier map as it was, and no
+// hidden file.
+TEST(SvgView, AFailedWriteLeavesTheEarlierMap) {
+  ScratchDir scratch;
+  run_decks(reference_runs / "max", scratch.path());
+  write_file(scratch / "map.svg", "earlier\n");
+  const auto result = run_in_dir(
+      scratch.path(),
+      "-c \"ulimit -f 4; exec '" + std::string(SPME_EXECUTABLE) + "' show --set 1 --op Y0 --svg map.svg\"", "/bin/sh");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("spme: map.svg: cannot write: File too large", 0), 0u) << result.err;
+  EXPECT_EQ(read_file(scratch / "map.svg"), "earlier\n");
+  for (const auto& entry : fs::directory_iterator(scratch.path()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 // The map is drawn on an opaque white canvas: without one, a viewer with a
