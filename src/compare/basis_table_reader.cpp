@@ -7,6 +7,7 @@
 #include "compare/output_error.hpp"
 #include "compare/output_readers.hpp"
 #include "text/number_text.hpp"
+#include "records/record_error.hpp"
 
 namespace spme {
 
@@ -33,7 +34,7 @@ BasisTable read_basis_table(const std::string& path) {
       const std::size_t column = k == 0 ? 0 : k + 1;
       const std::optional<int> number = integer_from_text(fields[column]);
       if (!number)
-        throw OutputError(path, line, "the " + plain[column] + " \"" + fields[column] + "\" is not an integer");
+        throw OutputError(path, line, "the " + plain[column] + " " + quoted_field(fields[column]) + " is not an integer");
       numbers[k] = *number;
     }
     const auto [set, index, n, l, jh, mh] = numbers;
@@ -45,8 +46,8 @@ BasisTable read_basis_table(const std::string& path) {
       const auto length = number_from_text(fields[12]);
       if (!scheme || *scheme == Scheme::half || !phase || !convention || !length)
         throw OutputError(path, line,
-                          "not the scheme and conventions of standard operators: \"" + fields[9] + "," + fields[10] +
-                              "," + fields[11] + "," + fields[12] + "\"");
+                          "not the scheme and conventions of standard operators: " +
+                              quoted_field(fields[9] + "," + fields[10] + "," + fields[11] + "," + fields[12]));
       read = {.scheme = *scheme, .radial_phase = *phase, .convention = *convention, .length = *length};
       const OutputConventions& had = table.conventions;
       if (first) {

@@ -6,6 +6,7 @@
 #include "output/text_outputs.hpp"
 #include "text/csv_line.hpp"
 #include "text/number_text.hpp"
+#include "records/record_error.hpp"
 
 namespace spme {
 namespace {
@@ -52,7 +53,7 @@ ComputedOutput read_csv_output(const std::string& path) {
     const auto integer = [&](std::size_t column, const char* what) {
       const std::optional<int> number = integer_from_text(fields[column]);
       if (!number)
-        throw OutputError(path, line, std::string("the ") + what + " \"" + fields[column] + "\" is not an integer");
+        throw OutputError(path, line, std::string("the ") + what + " " + quoted_field(fields[column]) + " is not an integer");
       return *number;
     };
     const int set = integer(0, "set");
@@ -61,7 +62,7 @@ ComputedOutput read_csv_output(const std::string& path) {
     const std::size_t at = standard ? 3 : 2;
     Entry entry{.row = integer(at, "row"), .column = integer(at + 1, "column"), .value = 0.0};
     const std::optional<double> value = number_from_text(fields[at + 2]);
-    if (!value) throw OutputError(path, line, "the value \"" + fields[at + 2] + "\" is not a number");
+    if (!value) throw OutputError(path, line, "the value " + quoted_field(fields[at + 2]) + " is not a number");
     entry.value = *value;
     gatherer.add(set, fields[1], mu, entry, std::move(fields[at + 2]), line);
   }

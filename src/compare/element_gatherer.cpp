@@ -4,6 +4,7 @@
 #include "compare/output_error.hpp"
 #include "compare/output_readers.hpp"
 #include "output/component_name.hpp"
+#include "records/record_error.hpp"
 
 namespace spme {
 
@@ -22,6 +23,13 @@ ReadListing& ElementGatherer::listing(int set, const std::string& label, std::op
 
 void ElementGatherer::add(int set, const std::string& label, std::optional<int> mu, const Entry& entry,
                           std::string text, long line) {
+  // A label is printed in every line about its elements: one with bytes a
+  // terminal would take as commands is no label compute writes.
+  if (std::any_of(label.begin(), label.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+      }))
+    throw OutputError(file_, line, "the operator " + quoted_field(label) + " holds control characters");
   const std::size_t count = orbit_count(bases_, set);
   const auto fail = [&](const std::string& problem) {
     throw OutputError(file_, line, "set " + std::to_string(set) + " " + label + ": " + problem);

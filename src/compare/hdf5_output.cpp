@@ -14,6 +14,7 @@
 #include "compare/output_readers.hpp"
 #include "output/hdf5_library.hpp"
 #include "text/number_text.hpp"
+#include "records/record_error.hpp"
 
 namespace spme {
 namespace {
@@ -126,13 +127,13 @@ ComputedOutput read_hdf5_output(const std::string& path) {
     const auto read_scheme = scheme_named(scheme);
     const auto read_phase = radial_phase_named(phase);
     if (!read_scheme || *read_scheme == Scheme::half || !read_phase)
-      in.fail("not a scheme and radial phase of standard operators: \"" + scheme + "\", \"" + phase + "\"");
+      in.fail("not a scheme and radial phase of standard operators: " + quoted_field(scheme) + ", " + quoted_field(phase));
     conventions.scheme = *read_scheme;
     conventions.radial_phase = *read_phase;
     if (in.has_attribute(root, "convention")) {
       const std::string convention = in.text_attribute(root, "convention", "/");
       const auto read = convention_named(convention);
-      if (!read) in.fail("not a convention: \"" + convention + "\"");
+      if (!read) in.fail("not a convention: " + quoted_field(convention));
       conventions.convention = *read;
     }
     conventions.length = in.number_attribute<double>(root, "oscillator_length", H5T_NATIVE_DOUBLE, "/");
