@@ -219,19 +219,9 @@ TEST(ComputeStream, TheRoomCheckedIsWhereTheOutputLands) {
         << "the link's own folder was measured";
 }
 
-TEST(ComputeStream, ATerminalSeesNothingAfterAQuickRun) {
-  // The error stream a terminal (a pseudo-terminal): a run of a moment
-  // prints no progress and no closing line, on any number of threads; the
-  // closing line of rounding counts once changed from run to run.
-  ScratchDir dir;
-  write_file(dir / "terminal_check.py", R"(import os, pty, subprocess, sys
-spme = sys.argv[1]
-for threads in ('1', '2'):
-    primary, secondary = pty.openpty()
-    done = subprocess.run([spme, 'compute', 'N<=4', '--threads', threads, '--output', 'x' + threads + '.csv'],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=secondary)
-    os.close(secondary)
-    seen = b''
+// For the tests on a pseudo-terminal: a Python function that reads what
+// the terminal's other side printed, after `seen`, until it closes.
+const char* const read_the_rest_py = R"(def read_the_rest(primary, seen):
     try:
         while True:
             piece = os.read(primary, 4096)
@@ -241,7 +231,23 @@ for threads in ('1', '2'):
     except OSError:
         pass
     os.close(primary)
-    print(done.returncode, repr(seen.decode()))
+    return seen
+)";
+
+TEST(ComputeStream, ATerminalSeesNothingAfterAQuickRun) {
+  // The error stream a terminal (a pseudo-terminal): a run of a moment
+  // prints no progress and no closing line, on any number of threads; the
+  // closing line of rounding counts once changed from run to run.
+  ScratchDir dir;
+  write_file(dir / "terminal_check.py", std::string(R"(import os, pty, subprocess, sys
+)") + read_the_rest_py + R"(
+spme = sys.argv[1]
+for threads in ('1', '2'):
+    primary, secondary = pty.openpty()
+    done = subprocess.run([spme, 'compute', 'N<=4', '--threads', threads, '--output', 'x' + threads + '.csv'],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=secondary)
+    os.close(secondary)
+    print(done.returncode, repr(read_the_rest(primary, b'').decode()))
 )");
   const auto result = run_in_dir(dir.path(), std::string("terminal_check.py ") + SPME_EXECUTABLE, "/usr/bin/python3");
   EXPECT_EQ(result.status, 0) << result.err;
@@ -252,7 +258,8 @@ TEST(ComputeStream, AnInterruptErasesTheProgressLineFirst) {
   // On a terminal, the line of an interrupt comes after the progress line is
   // erased, not run on after it: interrupted once the progress shows.
   ScratchDir dir;
-  write_file(dir / "interrupt_check.py", R"(import os, pty, select, signal, subprocess, sys, time
+  write_file(dir / "interrupt_check.py", std::string(R"(import os, pty, select, signal, subprocess, sys, time
+)") + read_the_rest_py + R"(
 spme = sys.argv[1]
 primary, secondary = pty.openpty()
 run = subprocess.Popen([spme, 'compute', 'N<=100', '--scheme', 'm', '--ops', 'r^2Y_2', '--threads', '1',
@@ -266,16 +273,7 @@ while b'rows/s' not in seen and time.monotonic() < deadline and run.poll() is No
         seen += os.read(primary, 4096)
 run.send_signal(signal.SIGINT)
 run.wait()
-try:
-    while True:
-        piece = os.read(primary, 4096)
-        if not piece:
-            break
-        seen += piece
-except OSError:
-    pass
-os.close(primary)
-text = seen.decode()
+text = read_the_rest(primary, seen).decode()
 print(run.returncode, 'rows/s' in text, repr(text[text.rfind('\x1b[K') - 1:]))
 )");
   const auto result = run_in_dir(dir.path(), std::string("interrupt_check.py ") + SPME_EXECUTABLE, "/usr/bin/python3");
