@@ -1,6 +1,8 @@
 // spme diff: two runs, two listing files of one pass, or two outputs of
 // compute, compared element by element.
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -162,6 +164,15 @@ std::optional<bool> compare_outputs(const DiffOptions& options, const std::array
 
 int diff_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   const DiffOptions options = parse_diff_options(args);
+  // An operand is read more than once (for its kind, then for its
+  // records): a pipe or a device gives its bytes to the first read only.
+  for (const std::string& path : options.paths) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+      err << "spme: diff: " << path << ": a pipe or a device, which diff reads more than once: compare files\n";
+      return status_trouble;
+    }
+  }
   std::array<OperandKind, 2> kinds = {operand_kind(options.paths[0]), operand_kind(options.paths[1])};
   for (std::size_t k = 0; k < 2; ++k) {
     if (kinds[k] != OperandKind::json) continue;

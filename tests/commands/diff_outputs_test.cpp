@@ -5,6 +5,7 @@
 // that departs from what compute writes), each with its status.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <functional>
@@ -200,6 +201,13 @@ TEST(DiffOutputs, ComparesTheOutputsOfComputeInAnyPairOfFormats) {
        2,
        {},
        "spme: b.csv: set 1 Y0: element (1,1) given twice\n"},
+      {"a named pipe as an operand, which diff would read more than once",
+       {"0p -o a.csv"},
+       [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "p").c_str(), 0600), 0); },
+       "p a.csv",
+       2,
+       {},
+       "spme: diff: p: a pipe or a device, which diff reads more than once: compare files\n"},
       {"a JSON output",
        {"0p -o a.csv", "0p --format json -o b.json"},
        nothing,
