@@ -6,8 +6,8 @@
 #include "compare/csv_records.hpp"
 #include "compare/output_error.hpp"
 #include "compare/output_readers.hpp"
-#include "text/number_text.hpp"
 #include "records/record_error.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 
@@ -34,7 +34,8 @@ BasisTable read_basis_table(const std::string& path) {
       const std::size_t column = k == 0 ? 0 : k + 1;
       const std::optional<int> number = integer_from_text(fields[column]);
       if (!number)
-        throw OutputError(path, line, "the " + plain[column] + " " + quoted_field(fields[column]) + " is not an integer");
+        throw OutputError(path, line,
+                          "the " + plain[column] + " " + quoted_field(fields[column]) + " is not an integer");
       numbers[k] = *number;
     }
     const auto [set, index, n, l, jh, mh] = numbers;

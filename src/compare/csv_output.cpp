@@ -4,9 +4,9 @@
 #include "compare/output_error.hpp"
 #include "compare/output_readers.hpp"
 #include "output/text_outputs.hpp"
+#include "records/record_error.hpp"
 #include "text/csv_line.hpp"
 #include "text/number_text.hpp"
-#include "records/record_error.hpp"
 
 namespace spme {
 namespace {
@@ -53,7 +53,8 @@ ComputedOutput read_csv_output(const std::string& path) {
     const auto integer = [&](std::size_t column, const char* what) {
       const std::optional<int> number = integer_from_text(fields[column]);
       if (!number)
-        throw OutputError(path, line, std::string("the ") + what + " " + quoted_field(fields[column]) + " is not an integer");
+        throw OutputError(path, line,
+                          std::string("the ") + what + " " + quoted_field(fields[column]) + " is not an integer");
       return *number;
     };
     const int set = integer(0, "set");

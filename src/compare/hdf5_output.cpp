@@ -13,8 +13,8 @@
 #include "compare/output_error.hpp"
 #include "compare/output_readers.hpp"
 #include "output/hdf5_library.hpp"
-#include "text/number_text.hpp"
 #include "records/record_error.hpp"
+#include "text/number_text.hpp"
 
 namespace spme {
 namespace {
@@ -127,7 +127,8 @@ ComputedOutput read_hdf5_output(const std::string& path) {
     const auto read_scheme = scheme_named(scheme);
     const auto read_phase = radial_phase_named(phase);
     if (!read_scheme || *read_scheme == Scheme::half || !read_phase)
-      in.fail("not a scheme and radial phase of standard operators: " + quoted_field(scheme) + ", " + quoted_field(phase));
+      in.fail("not a scheme and radial phase of standard operators: " + quoted_field(scheme) + ", " +
+              quoted_field(phase));
     conventions.scheme = *read_scheme;
     conventions.radial_phase = *read_phase;
     if (in.has_attribute(root, "convention")) {

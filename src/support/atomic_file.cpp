@@ -218,8 +218,8 @@ void AtomicFile::commit() {
     int error = ::link(temporary_.c_str(), renamed_onto_.c_str()) == 0 ? 0 : errno;
     const bool linked = error == 0;
     if (no_hard_links(error))
-      error = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, renamed_onto_.c_str(), RENAME_NOREPLACE) == 0 ? 0
-                                                                                                                : errno;
+      error =
+          ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, renamed_onto_.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
     if (error != 0) {
       discard();
       throw FileError(target_.string(),

@@ -491,12 +491,12 @@ TEST(ComputeOutput, DescriptorsNamedAsFilesAreWrittenThrough) {
   ScratchDir dir;
   const std::string spme = "'" + std::string(SPME_EXECUTABLE) + "'";
   const std::string csv = run_in_dir(dir.path(), "compute 0p").out;
-  const auto piped = run_in_dir(dir.path(), "-c \"" + spme + " compute 0p -o /dev/stdout | cat > piped.csv\"", "/bin/sh");
+  const auto piped =
+      run_in_dir(dir.path(), "-c \"" + spme + " compute 0p -o /dev/stdout | cat > piped.csv\"", "/bin/sh");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(read_file(dir / "piped.csv"), csv);
   write_file(dir / "log.csv", "earlier\n");
-  const auto appended =
-      run_in_dir(dir.path(), "-c \"" + spme + " compute 0p -o /dev/fd/3 3>>log.csv\"", "/bin/sh");
+  const auto appended = run_in_dir(dir.path(), "-c \"" + spme + " compute 0p -o /dev/fd/3 3>>log.csv\"", "/bin/sh");
   EXPECT_EQ(appended.status, 0) << appended.err;
   EXPECT_EQ(read_file(dir / "log.csv"), "earlier\n" + csv);
   EXPECT_EQ(files_under(dir.path()).size(), 2u);
@@ -507,10 +507,10 @@ TEST(ComputeOutput, DescriptorsNamedAsFilesAreWrittenThrough) {
 // be made there names that folder, not the output.
 TEST(ComputeOutput, AScratchFileThatCannotBeMadeNamesItsFolder) {
   ScratchDir dir;
-  const auto result = run_in_dir(dir.path(),
-                                 "-c \"TMPDIR=/nonexistent-spme-scratch exec '" + std::string(SPME_EXECUTABLE) +
-                                     "' compute 'N<=60' > /dev/null\"",
-                                 "/bin/sh");
+  const auto result = run_in_dir(
+      dir.path(),
+      "-c \"TMPDIR=/nonexistent-spme-scratch exec '" + std::string(SPME_EXECUTABLE) + "' compute 'N<=60' > /dev/null\"",
+      "/bin/sh");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "spme: standard output: cannot make a scratch file in /nonexistent-spme-scratch: No such file or "

@@ -206,7 +206,8 @@ TEST(ComputeStream, TheRoomCheckedIsWhereTheOutputLands) {
     EXPECT_FALSE(free_space(stream).has_value()) << stream;
   // A link into another file system: the room of the one it leads to.
   const fs::path shm = "/dev/shm";
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   if (::stat(shm.c_str(), &there) != 0 || ::stat(dir.path().c_str(), &here) != 0 || here.st_dev == there.st_dev)
     GTEST_SKIP() << "no second file system at /dev/shm";
   ScratchDir elsewhere(shm);

@@ -157,8 +157,12 @@ TEST(SvgView, EscapesMarkupInTheNamesItShows) {
   EXPECT_EQ(xml_problem(svg), "");
   EXPECT_NE(svg.find("a&amp;b&lt;c&gt;&quot;d&quot;/tamur.dat set 1: R"), std::string::npos);
   // Control characters, which XML holds nowhere, are shown as \xNN.
-  run_decks(reference_runs / "one_orbit", scratch / "e\x01" "f\x1b");
-  const auto control = run_in_dir(scratch.path(), "show 'e\x01" "f\x1b' --set 1 --op R --svg control.svg");
+  run_decks(reference_runs / "one_orbit", scratch /
+                                              "e\x01"
+                                              "f\x1b");
+  const auto control = run_in_dir(scratch.path(),
+                                  "show 'e\x01"
+                                  "f\x1b' --set 1 --op R --svg control.svg");
   ASSERT_EQ(control.status, 0) << control.err;
   const std::string shown = read_file(scratch / "control.svg");
   EXPECT_EQ(xml_problem(shown), "");

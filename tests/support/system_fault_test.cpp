@@ -97,7 +97,12 @@ TEST(FilesTogether, ARenameThatFailsLeavesEveryOriginalSomewhere) {
       {"no hard links: every rename works", false, {}, "new a", "new b", false, ""},
       {"no hard links: the first file's rename fails", false, {3}, "old a", "old b", false, ""},
       {"no hard links: the second file's rename fails", false, {4}, "old a", "old b", false, ""},
-      {"no hard links: putting the first back fails too", false, {4, 5}, "new a", "old b", true,
+      {"no hard links: putting the first back fails too",
+       false,
+       {4, 5},
+       "new a",
+       "old b",
+       true,
        "a.txt is replaced already"},
       {"no hard links: moving the second original aside fails", false, {2}, "old a", "old b", false, ""},
   };
