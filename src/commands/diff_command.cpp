@@ -1,8 +1,6 @@
 // spme diff: two runs, two listing files of one pass, or two outputs of
 // compute, compared element by element.
 
-#include <sys/stat.h>
-
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "compare/listing_compare.hpp"
 #include "compare/listing_file.hpp"
 #include "decks/basis_listings.hpp"
+#include "support/atomic_file.hpp"
 
 namespace spme {
 namespace {
@@ -167,8 +166,7 @@ int diff_command(std::span<const std::string_view> args, std::ostream& out, std:
   // An operand is read more than once (for its kind, then for its
   // records): a pipe or a device gives its bytes to the first read only.
   for (const std::string& path : options.paths) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    if (names_stream(path)) {
       err << "spme: diff: " << path << ": a pipe or a device, which diff reads more than once: compare files\n";
       return status_trouble;
     }

@@ -261,9 +261,13 @@ OutputTarget output_target(const std::filesystem::path& target) {
     return where;
   }
   where.file = std::get<std::filesystem::path>(led);
-  struct stat status {};
-  where.stream = ::stat(where.file.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode);
+  where.stream = names_stream(where.file);
   return where;
+}
+
+bool names_stream(const std::filesystem::path& file) noexcept {
+  struct stat status {};
+  return ::stat(file.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode);
 }
 
 bool no_hard_links(int error) noexcept { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }

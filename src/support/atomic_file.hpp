@@ -94,6 +94,10 @@ struct OutputTarget {
 // Throws FileError for a loop of links, or a link that cannot be read.
 OutputTarget output_target(const std::filesystem::path& target);
 
+// Whether `file` exists and is neither a regular file nor a directory: a
+// pipe, a device or a socket, whose bytes can be read or written only once.
+bool names_stream(const std::filesystem::path& file) noexcept;
+
 // Whether link() failed with `error` because the file system has no hard
 // links (FAT, exFAT, some network shares): a rename then stands in for it.
 bool no_hard_links(int error) noexcept;
